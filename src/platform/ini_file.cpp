@@ -1,0 +1,222 @@
+#include "platform/ini_file.h"
+
+#include <cerrno>
+#include <climits>
+
+#include "base/file_io.h"
+#include "base/utf.h"
+
+namespace nimbrel {
+namespace {
+
+bool HasUtf16Bom(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE; }
+bool HasUtf8Bom(std::span<const std::uint8_t> b) {
+  return b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+}
+
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    return v.substr(1, v.size() - 2);
+  }
+  return v;
+}
+
+// Splits text into lines without their line ends.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// "[name]" → name; nothing when the line is no section header.
+std::optional<std::string_view> SectionName(std::string_view trimmed) {
+  if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+  const auto close = trimmed.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(trimmed.substr(1, close - 1));
+}
+
+std::string CutChars(std::string_view utf8, std::size_t max_chars) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (count == max_chars) return std::string(utf8.substr(0, i));
+      ++count;
+    }
+  }
+  return std::string(utf8);
+}
+
+}  // namespace
+
+std::string DecodeSettingsText(std::span<const std::uint8_t> bytes) {
+  if (HasUtf16Bom(bytes)) {
+    std::u16string wide;
+    wide.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    }
+    return Utf16ToUtf8(wide);
+  }
+  std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (HasUtf8Bom(bytes)) raw.remove_prefix(3);
+  // Round trip through UTF-16 to replace malformed sequences.
+  return Utf16ToUtf8(Utf8ToUtf16(raw));
+}
+
+int ParseProfileInt(std::string_view text) {
+  text = Trim(text);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Accumulates modulo 2^32 as the Windows conversion does.
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int>(value);
+}
+
+IniFile IniFile::Load(const std::filesystem::path& path) {
+  const auto bytes = ReadWholeFile(path);
+  if (!bytes) return IniFile();
+  return Parse(*bytes);
+}
+
+IniFile IniFile::Parse(std::span<const std::uint8_t> bytes) { return ParseText(DecodeSettingsText(bytes)); }
+
+IniFile IniFile::ParseText(std::string_view text) {
+  IniFile ini;
+  Section* current = nullptr;
+  for (std::string_view line : SplitLines(text)) {
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';') continue;
+    if (auto name = SectionName(t)) {
+      const std::string lower = AsciiLower(*name);
+      auto it = ini.section_index_.find(lower);
+      if (it == ini.section_index_.end()) {
+        it = ini.section_index_.emplace(lower, ini.sections_.size()).first;
+        ini.sections_.emplace_back();
+      }
+      current = &ini.sections_[it->second];
+      continue;
+    }
+    if (current == nullptr) continue;
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = Trim(t.substr(0, eq));
+    if (key.empty()) continue;
+    const std::string lower = AsciiLower(key);
+    if (current->index.count(lower)) continue;  // first occurrence wins
+    current->index.emplace(lower, current->entries.size());
+    current->entries.emplace_back(std::string(key), std::string(Unquote(Trim(t.substr(eq + 1)))));
+  }
+  return ini;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+  const auto it = section_index_.find(AsciiLower(section));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
+}
+
+bool IniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const Section* s = Find(section);
+  if (!s) return std::nullopt;
+  const auto it = s->index.find(AsciiLower(key));
+  if (it == s->index.end()) return std::nullopt;
+  return s->entries[it->second].second;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view default_value,
+                               std::size_t max_chars) const {
+  const auto v = Get(section, key);
+  return CutChars(v ? std::string_view(*v) : default_value, max_chars);
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, int default_value) const {
+  const auto v = Get(section, key);
+  if (!v || v->empty()) return default_value;
+  return ParseProfileInt(*v);
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const Section* s = Find(section)) {
+    for (const auto& [k, v] : s->entries) keys.push_back(k);
+  }
+  return keys;
+}
+
+int WriteProfileString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                       std::string_view value) {
+  const auto bytes = ReadWholeFile(path);
+  const bool utf16 = bytes && HasUtf16Bom(*bytes);
+  const bool utf8_bom = bytes && HasUtf8Bom(*bytes);
+  const std::string text = bytes ? DecodeSettingsText(*bytes) : std::string();
+  const std::string eol = text.find("\r\n") != std::string::npos || !bytes ? "\r\n" : "\n";
+
+  std::vector<std::string_view> lines = SplitLines(text);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::vector<std::string> out(lines.begin(), lines.end());
+  const std::string new_line = std::string(key) + "=" + std::string(value);
+
+  bool in_section = false;
+  bool done = false;
+  std::size_t section_end = std::string::npos;  // index after the last line of the section
+  for (std::size_t i = 0; i < out.size() && !done; ++i) {
+    const std::string_view t = Trim(out[i]);
+    if (auto name = SectionName(t)) {
+      if (in_section) break;  // first occurrence of the section only
+      in_section = EqualsNoCase(*name, section);
+      if (in_section) section_end = i + 1;
+      continue;
+    }
+    if (!in_section) continue;
+    if (!t.empty()) section_end = i + 1;
+    if (t.empty() || t.front() == ';') continue;
+    const auto eq = t.find('=');
+    if (eq != std::string_view::npos && EqualsNoCase(Trim(t.substr(0, eq)), key)) {
+      out[i] = new_line;
+      done = true;
+    }
+  }
+  if (!done) {
+    if (section_end != std::string::npos) {
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(section_end), new_line);
+    } else {
+      out.push_back("[" + std::string(section) + "]");
+      out.push_back(new_line);
+    }
+  }
+  std::string joined;
+  for (const auto& l : out) joined += l + eol;
+
+  std::vector<std::uint8_t> encoded;
+  if (utf16) {
+    encoded = {0xFF, 0xFE};
+    for (char16_t c : Utf8ToUtf16(joined)) {
+      encoded.push_back(static_cast<std::uint8_t>(c));
+      encoded.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+  } else {
+    if (utf8_bom) encoded = {0xEF, 0xBB, 0xBF};
+    encoded.insert(encoded.end(), joined.begin(), joined.end());
+  }
+  return WriteFileAtomic(path, encoded);
+}
+
+}  // namespace nimbrel
