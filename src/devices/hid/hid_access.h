@@ -85,6 +85,14 @@ class HidAccess {
   // Whether such a collection is present, without opening it.
   virtual bool IsPresent(std::uint16_t usage_page, std::uint16_t usage, std::string_view match_text,
                          const HidFilter& filter) = 0;
+  // Whether the last Open for this match text found a matching collection
+  // that the system refused to open for lack of permission (the hidraw
+  // backend without the udev rule). Front ends say "refused" instead of
+  // "not found" then. Backends that never refuse keep the default.
+  virtual bool Refused(std::string_view match_text) const {
+    (void)match_text;
+    return false;
+  }
 };
 
 // "VID_1234&PID_abcd" in either case → ids; false when the text is not of
