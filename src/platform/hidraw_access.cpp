@@ -238,4 +238,11 @@ std::vector<HidCollectionInfo> HidrawAccess::Collections() const {
   return all;
 }
 
+int HidrawAccess::ProbeAccess(const std::string& devnode) const {
+  const int fd = ops_->Open(devnode);
+  if (fd < 0) return -fd;
+  ops_->Close(fd);
+  return 0;
+}
+
 }  // namespace nimbrel

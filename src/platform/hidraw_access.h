@@ -49,6 +49,10 @@ class HidrawAccess final : public HidAccess {
 
   // Every collection of every node (for listings and diagnostics).
   std::vector<HidCollectionInfo> Collections() const;
+  // Opens and closes the node: 0 when it can be opened, else the errno
+  // (EACCES without the udev rule).
+  int ProbeAccess(const std::string& devnode) const;
+  const HidrawPaths& paths() const { return paths_; }
 
   struct SharedNode;  // one open descriptor of a node, shared by its handles
 
