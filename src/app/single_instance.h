@@ -1,0 +1,34 @@
+// The single-instance seam: a named lock that one process per device
+// combination holds, and the way a later start asks the running one to show
+// its window. The platform layer implements it (a lock file and a local
+// socket on Linux); tests use fakes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace nimbrel {
+
+class InstanceLock {
+ public:
+  enum class Result {
+    kAcquired,        // this process is the only instance; the lock is held
+    kAlreadyRunning,  // another process holds it and was asked to show its window
+    kFailed,          // the lock could not be created; the caller runs unguarded
+  };
+
+  virtual ~InstanceLock() = default;
+
+  virtual Result Acquire(const std::string& name) = 0;
+  // The process id of the instance that answered the show request after
+  // kAlreadyRunning; 0 when none answered.
+  virtual long OtherInstance() const = 0;
+  virtual bool Held() const = 0;
+  // Gives the lock up; nothing when it is not held.
+  virtual void Release() = 0;
+  // Called (on a listener thread) whenever a later start asks this instance
+  // to show its window. The GUI posts itself the tray click from here.
+  virtual void SetShowRequestHandler(std::function<void()> handler) = 0;
+};
+
+}  // namespace nimbrel
