@@ -23,7 +23,16 @@ function(nimbrel_add_test_folder name)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
-               LABELS "${name};${T_LABELS}"
+    PROPERTIES LABELS "${name};${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
+  # The environment is set after discovery by a file of our own: a list value
+  # passed through gtest_discover_tests' PROPERTIES loses its semicolons, so
+  # only the first variable would arrive.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_env.cmake)
+  file(WRITE ${env_file}
+       "if(test_${name}_TESTS)\n"
+       "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT "
+       "\"NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

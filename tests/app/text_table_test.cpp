@@ -155,3 +155,19 @@ TEST(TextTable, FileNameCaseIsForgiven) {
 
 }  // namespace
 }  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(BundledTexts, EveryIdHasATextInEveryLanguage) {
+  const auto data = test::SourceDir() / "data";
+  for (const char* file : {"text.xml", "Text/en/text.xml", "Text/de/text.xml"}) {
+    if (!std::filesystem::exists(data / file)) continue;
+    TextTable t;
+    ASSERT_TRUE(t.LoadTexts(data / file)) << file;
+    for (const auto& id : TextTable::Ids()) EXPECT_FALSE(t.Text(id).empty()) << file << " " << id;
+  }
+}
+
+}  // namespace
+}  // namespace nimbrel
