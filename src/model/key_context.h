@@ -13,12 +13,18 @@
 #include <string_view>
 
 #include "app/global_settings.h"
+#include "app/text_table.h"
 #include "model/keyboard_layout.h"
 
 namespace nimbrel {
 
 // The language text of an id such as "tc_click" (empty when missing).
 using TextLookup = std::function<std::string(std::string_view id)>;
+
+// The texts of a language table; the table must outlive the lookup.
+inline TextLookup TextsOf(const TextTable& table) {
+  return [&table](std::string_view id) { return table.Text(id); };
+}
 
 // The DPI values of the current sensor, ascending, with the code the
 // DPI-lock functions use for each value (lk, the same length).

@@ -76,6 +76,16 @@ TEST_F(KeyNameTest, NamesOfEveryKind) {
     EXPECT_EQ(GetKeyName(c.ki, ctx_), c.name) << std::hex << "FunID 0x" << c.ki.FunID.get();
 }
 
+TEST_F(KeyNameTest, NamesComeFromTheLanguageTable) {
+  TextTable table;
+  table.Set("tc_click", "Left click");
+  table.Set("tc_fire", "Fire");
+  ctx_.texts = TextsOf(table);
+  EXPECT_EQ(GetKeyName(Fun(1, kIdClick), ctx_), "Left click");
+  EXPECT_EQ(GetKeyName(Fire(1, 1, kVkLeftButton), ctx_), "Fire - Left click");
+  EXPECT_EQ(GetKeyName(Fun(1, kIdMiddle), ctx_), "");
+}
+
 TEST_F(KeyNameTest, GunNamesFallBackToTheBuiltInNames) {
   ctx_.texts = test::IdTexts({{"tc_gunname2", ""}, {"tc_chiji14", "Gun"}});
   EXPECT_EQ(GetKeyName(Fun(8, kIdGunPreset, 0x11), ctx_), "Gun AKM + 4X");
