@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "app/log.h"
+#include "app/nimbrel_app.h"
 #include "cli/cli.h"
+#include "cli/cli_prompts.h"
 #include "model/key_code.h"
+#include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
 
 namespace nimbrel::cli {
@@ -67,17 +70,30 @@ int RunKeycode(Invocation& inv) {
   ki.MacroID = static_cast<std::uint32_t>(macro.value);
   ki.nMatrixInx = static_cast<std::int32_t>(matrix.value);
 
-  GlobalSettings settings;
-  settings.nInputMethod = static_cast<int>(input_method.value);
-  settings.nKbType = static_cast<int>(kb_type.value);
+  if (inv.options.verbose) SetLogObserver([&err](const std::string& line) { err << line << "\n"; });
+  // The product's settings and language texts, as the program starts with
+  // them; without a product data folder the defaults and empty texts stand.
+  CliPrompts prompts(err);
+  AppOptions app_options;
+  app_options.data_dir = inv.options.data_dir;
+  app_options.single_instance = false;
+  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), app_options);
+  app.InitInstance();
+  if (app.stage() == CNimbrelApp::Stage::kNotStarted)
+    err << "nimbrelctl keycode: product data folder not found; default settings, no texts\n";
+
+  GlobalSettings settings = app.gVar();
+  if (input_method.given) settings.nInputMethod = static_cast<int>(input_method.value);
+  if (kb_type.given) settings.nKbType = static_cast<int>(kb_type.value);
   std::unique_ptr<KeyboardLayout> layout = XkbKeyboardLayout::ForUser();
   KeyContext ctx;
   ctx.settings = &settings;
+  ctx.texts = TextsOf(app.texts());
   ctx.layout = layout.get();
 
-  if (inv.options.verbose) SetLogObserver([&err](const std::string& line) { err << line << "\n"; });
   std::int32_t code = keyinfo_to_hardware_code(*family, ki, ctx);
   std::string name = GetKeyName(ki, ctx);
+  app.ExitInstance();
   if (inv.options.verbose) SetLogObserver(nullptr);
 
   char text[16];

@@ -1,4 +1,4 @@
-// nimbrelctl keycode, run as a program.
+// nimbrelctl keycode, run as a program on a small product data folder.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -25,34 +27,49 @@ std::filesystem::path NimbrelCtl() {
   return self.parent_path().parent_path() / "bin" / "nimbrelctl";
 }
 
-CommandResult Keycode(const std::string& args) {
-  std::filesystem::path exe = NimbrelCtl();
-  std::string command = "XKB_DEFAULT_LAYOUT=us '" + exe.string() + "' keycode " + args + " 2>/dev/null";
-  CommandResult run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 256> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+class KeycodeCommand : public ::testing::Test {
+ protected:
+  KeycodeCommand() {
+    dir_.Write("data/cfg.ini", "[OPT]\nappdir=KeycodeTest\nKbType=1\nInputMethod=2\n");
+    dir_.Write("data/text.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n"
+               "<tc_fire>Fire</tc_fire><tc_menu>Right</tc_menu><tc_PL>Play</tc_PL>"
+               "<tc_snipe>Snipe</tc_snipe><tc_ctrl>Strg</tc_ctrl>\n</config>\n");
+  }
 
-TEST(KeycodeCommand, PrintsCodeAndName) {
+  CommandResult Keycode(const std::string& args) const {
+    std::string command = "XKB_DEFAULT_LAYOUT=us XDG_DATA_HOME='" + (dir_ / "home").string() + "' '" +
+                          NimbrelCtl().string() + "' --data-dir '" + (dir_ / "data").string() + "' keycode " + args +
+                          " 2>/dev/null";
+    CommandResult run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 256> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  nimbrel::test::TempDir dir_;
+};
+
+TEST_F(KeycodeCommand, PrintsCodeAndName) {
   struct Case {
     const char* args;
     const char* out;
   } cases[] = {
-      {"vesk --kind 2 --mods 3 --key1 0x43", "0x00060321\nCtrl + Shift + C\n"},
-      {"vesk --kind 8 --id 164 --param 0xF10A03", "0x030A0231\n - \n"},
-      {"VESK --kind 2 --key1 65 --input-method 1", "0x00140021\nA\n"},
+      {"vesk --kind 2 --mods 3 --key1 0x43", "0x00060321\nStrg + Shift + C\n"},
+      {"vesk --kind 8 --id 164 --param 0xF10A03", "0x030A0231\nFire - Right\n"},
+      // cfg.ini: InputMethod 2 (German) sends Z for Y, KbType 1 names 89 "Z"
+      {"VESK --kind 2 --key1 89", "0x001D0021\nZ\n"},
+      {"vesk --kind 2 --key1 89 --input-method 0 --kb-type 0", "0x001C0021\nY\n"},
       {"tarn --kind 2 --key1 250", "0x20000000\nFn\n"},
       {"tarn --kind 2 --key1 0x0D --matrix 130", "0x00000058\nEnter\n"},
-      {"tarn --kind 0x2 --key1 89 --kb-type 1", "0x0000001C\nZ\n"},
       {"olm --kind 2 --key1 250", "0x00B00000\nFn\n"},
-      {"olm --kind 3 --id 34", "0xCD000001\n\n"},
+      {"olm --kind 3 --id 34", "0xCD000001\nPlay\n"},
       {"olm --kind 8 --id 163", "-1\nShift\n"},
-      {"vesk --kind 8 --id 166 --param 1", "-1\n - 0\n"},
+      {"vesk --kind 8 --id 166 --param 1", "-1\nSnipe - 0\n"},
       {"vesk --kind 5 --macro 0x1234", "-1\n\n"},
       {"vesk --kind 9 --param 0x04001234", "0x04001234\n\n"},
   };
@@ -63,7 +80,7 @@ TEST(KeycodeCommand, PrintsCodeAndName) {
   }
 }
 
-TEST(KeycodeCommand, RejectsBadInput) {
+TEST_F(KeycodeCommand, RejectsBadInput) {
   for (const char* args : {"", "pad --kind 1", "vesk --kind 0x1G", "vesk --key1 256", "vesk --param -1",
                            "vesk tarn", "vesk --kind"}) {
     CommandResult run = Keycode(args);
