@@ -1,0 +1,91 @@
+#include "devices/virtual/virtual_hid_access.h"
+
+#include <utility>
+
+namespace nimbrel {
+
+// Shared with the devices' listeners, so that a device that outlives the
+// set reports to nobody instead of to a destroyed set.
+struct VirtualHidAccess::ObserverSlot {
+  std::mutex mutex;
+  VirtualPlugListener observer;
+
+  void Notify(const VirtualPlugEvent& event) {
+    VirtualPlugListener copy;
+    {
+      std::lock_guard lock(mutex);
+      copy = observer;
+    }
+    if (copy) copy(event);
+  }
+};
+
+VirtualHidAccess::VirtualHidAccess() : observer_(std::make_shared<ObserverSlot>()) {}
+
+VirtualHidAccess::~VirtualHidAccess() {
+  std::lock_guard lock(observer_->mutex);
+  observer_->observer = nullptr;
+}
+
+void VirtualHidAccess::Add(std::shared_ptr<VirtualDevice> device) {
+  if (!device) return;
+  std::weak_ptr<ObserverSlot> slot = observer_;
+  device->SetPlugListener([slot](const VirtualPlugEvent& event) {
+    if (auto s = slot.lock()) s->Notify(event);
+  });
+  std::lock_guard lock(mutex_);
+  devices_.push_back(std::move(device));
+}
+
+std::vector<std::shared_ptr<VirtualDevice>> VirtualHidAccess::Devices() const {
+  std::lock_guard lock(mutex_);
+  return devices_;
+}
+
+std::shared_ptr<VirtualDevice> VirtualHidAccess::Find(std::uint16_t vendor_id, std::uint16_t product_id) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& device : devices_) {
+    if (device->vendor_id() == vendor_id && device->product_id() == product_id) return device;
+  }
+  return nullptr;
+}
+
+void VirtualHidAccess::SetPlugObserver(VirtualPlugListener observer) {
+  std::lock_guard lock(observer_->mutex);
+  observer_->observer = std::move(observer);
+}
+
+std::pair<std::shared_ptr<VirtualDevice>, int> VirtualHidAccess::Match(std::uint16_t usage_page,
+                                                                       std::uint16_t usage,
+                                                                       std::string_view match_text,
+                                                                       const HidFilter& filter) const {
+  std::uint16_t vendor_id = 0;
+  std::uint16_t product_id = 0;
+  if (!ParseMatchText(match_text, vendor_id, product_id)) return {nullptr, -1};
+  for (const auto& device : Devices()) {
+    if (device->vendor_id() != vendor_id || device->product_id() != product_id || !device->Plugged()) continue;
+    const auto& collections = device->Collections();
+    for (std::size_t i = 0; i < collections.size(); ++i) {
+      const HidCollectionInfo& info = collections[i];
+      if (info.usage_page != usage_page || info.usage != usage) continue;
+      if (filter && !filter(info)) continue;
+      return {device, static_cast<int>(i)};
+    }
+  }
+  return {nullptr, -1};
+}
+
+std::unique_ptr<HidDevice> VirtualHidAccess::Open(std::uint16_t usage_page, std::uint16_t usage,
+                                                  std::string_view match_text, const HidFilter& filter,
+                                                  std::string_view /*role: named by the trace layer*/) {
+  auto [device, index] = Match(usage_page, usage, match_text, filter);
+  if (!device) return nullptr;
+  return device->OpenCollection(index);
+}
+
+bool VirtualHidAccess::IsPresent(std::uint16_t usage_page, std::uint16_t usage, std::string_view match_text,
+                                 const HidFilter& filter) {
+  return Match(usage_page, usage, match_text, filter).first != nullptr;
+}
+
+}  // namespace nimbrel
