@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace nimbrel {
 namespace {
@@ -62,21 +66,31 @@ void WriteFile(const std::string& text) {
     std::lock_guard lock(State().mutex);
     path = State().path;
   }
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    std::fputs("Open Log failed", stderr);
-    std::fflush(stderr);
-    return;
-  }
   timeval tv{};
   gettimeofday(&tv, nullptr);
   std::tm local{};
   const std::time_t secs = tv.tv_sec;
   localtime_r(&secs, &local);
-  std::fprintf(f, "\n%02u:%02u.%03u   ", static_cast<unsigned>(local.tm_min),
-               static_cast<unsigned>(local.tm_sec), static_cast<unsigned>(tv.tv_usec / 1000));
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "\n%02u:%02u.%03u   ", static_cast<unsigned>(local.tm_min),
+                static_cast<unsigned>(local.tm_sec), static_cast<unsigned>(tv.tv_usec / 1000));
+  // One write of the whole entry to a file opened for appending: entries of
+  // different threads land whole, one after the other.
+  const std::string entry = stamp + text;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::fputs("Open Log failed", stderr);
+    std::fflush(stderr);
+    return;
+  }
+  std::size_t done = 0;
+  while (done < entry.size()) {
+    const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 void Emit(Target target, const std::string& text) {
