@@ -195,6 +195,9 @@ std::unique_ptr<HidDevice> HidrawAccess::Open(std::uint16_t usage_page, std::uin
       shared = std::make_shared<SharedNode>(ops_, fd);
       open_nodes_[node.identity] = shared;
     }
+    g_pfnLog("hidraw: %s collection %d (%04x:%04x, page %04x usage %04x, input %d, feature %d) open as %.*s",
+             node.devnode.c_str(), it->collection_index, vendor_id, product_id, it->usage_page, it->usage,
+             it->input_length, it->feature_length, static_cast<int>(role.size()), role.data());
     const auto& collection = parsed[static_cast<std::size_t>(it->collection_index)];
     device = std::make_unique<HidrawDevice>(std::move(shared), *it, node.product, collection.uses_report_ids,
                                             collection.InputReportIds(), parsed.size() > 1);

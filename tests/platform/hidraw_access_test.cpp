@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -34,6 +36,7 @@ class FakeOps final : public HidrawNodeOps {
     HidrawNodeOps::Close(fd);
   }
   int SetFeature(int, std::span<const std::uint8_t> report) override {
+    std::lock_guard lock(mutex);
     sets.emplace_back(report.begin(), report.end());
     return result < 0 ? result : static_cast<int>(report.size());
   }
@@ -50,7 +53,8 @@ class FakeOps final : public HidrawNodeOps {
   int result = 0;  // < 0: every feature ioctl fails with it
   Bytes answer;
   std::vector<Bytes> sets, gets;
-  int opens = 0, closes = 0;
+  std::atomic<int> opens = 0, closes = 0;
+  std::mutex mutex;
 };
 
 HidFilter FeatureLength(int length) {
@@ -133,6 +137,26 @@ TEST_F(HidrawTest, OpensCollectionsByPageUsageIdsAndLengths) {
   EXPECT_EQ(ops->closes, 1);
   EXPECT_TRUE(access.Open(0xFF00, 1, kMouse, FeatureLength(6), "cmd"));
   EXPECT_EQ(ops->opens, 2);
+}
+
+TEST_F(HidrawTest, HandlesOpenAndCloseFromSeveralThreads) {
+  AddMouse();
+  auto notify = access.Open(0xFF00, 1, kMouse, InputLength(8), "notify");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 10; ++i) {
+        auto handle = access.Open(0xFF00, 1, kMouse, FeatureLength(t == 0 ? 6 : 520), t == 0 ? "cmd" : "data");
+        EXPECT_TRUE(handle && handle->SetFeature(std::vector<std::uint8_t>{5, 0, 0, 0, 0, 0}));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  // The notification handle held the node open throughout.
+  EXPECT_EQ(ops->opens, 1);
+  EXPECT_EQ(ops->closes, 0);
+  notify.reset();
+  EXPECT_EQ(ops->closes, 1);
 }
 
 TEST_F(HidrawTest, ReplugGetsAFreshDescriptor) {
