@@ -56,15 +56,23 @@ int DeviceDescriptions::DefaultRate(int mode) const {
 }
 
 std::optional<std::uint8_t> DeviceDescriptions::SnipeLockCode(std::uint32_t param) const {
-  const SensorDpiEntry* e = CurrentSensorEntry();
+  const SensorDpiEntry* e = pSensorCfg() ? CurrentSensorEntry() : nullptr;
   if (!e || param < 1 || param > static_cast<std::uint32_t>(e->nCount)) return std::nullopt;
   return e->lk[param - 1];
 }
 
 int DeviceDescriptions::SnipeDpi(std::uint32_t param) const {
-  if (param < 1 || param > static_cast<std::uint32_t>(kMaxSensorDpi)) return 0;
+  if (!pSensorCfg() || param < 1 || param > static_cast<std::uint32_t>(kMaxSensorDpi)) return 0;
   return DpiAt(sensorTable, nCfgSensor, static_cast<int>(param) - 1);
 }
+
+namespace {
+LeRect LeRectOf(const Rect& r) {
+  LeRect out;
+  out.set(r);
+  return out;
+}
+}  // namespace
 
 void BuildDefaultMouseKeys(const GlobalSettings& gVar, UserPrompts& prompts, DeviceDescriptions& d,
                            const MouseKeyTables* kyg_keys) {
@@ -82,7 +90,8 @@ void BuildDefaultMouseKeys(const GlobalSettings& gVar, UserPrompts& prompts, Dev
   for (int m = 0; m < kMouseModes; ++m) {
     for (int i = 0; i < kMaxMouseKeys; ++i) {
       KeyInfo& k = d.g_defMsKey[m][i];
-      k.rcKey.set(layout.KeyRow(i < view ? i : i - view));
+      // Keys of the second group sit over those of the first.
+      k.rcKey = i < view ? LeRectOf(layout.KeyRow(i)) : d.g_defMsKey[m][i - view].rcKey;
       if (sc) k.nMatrixInx = sc->keys[m][i].nMatrixInx;
     }
   }
