@@ -172,6 +172,32 @@ TEST(LoadGlobalSettings, ReloadStartsFromAFreshRecord) {
   EXPECT_TRUE(g.skins.empty());
 }
 
+TEST(LoadGlobalSettings, HostileFilesGiveDefaultsAndTheMessages) {
+  // A 10 MB line, UTF-16 without byte-order mark, binary garbage.
+  std::string utf16;
+  for (const char c : std::string("[OPT]\nappdir=N\nMacProtocol=1\nMsFw=1\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
+  const std::string files[] = {"[OPT]\nTitle=" + std::string(10 << 20, 'x') + "\nappdir=N\nMacProtocol=1\n", utf16,
+                               garbage};
+  const std::vector<std::vector<std::string>> messages = {
+      {}, {"APPDATA=NULL", "Macro Protocol is unknown"}, {"APPDATA=NULL", "Macro Protocol is unknown"}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    test::RecordingPrompts prompts;
+    GlobalSettings g;
+    const IniFile ini =
+        IniFile::Parse(std::span(reinterpret_cast<const std::uint8_t*>(files[i].data()), files[i].size()));
+    LoadGlobalSettings(ini, prompts, g);
+    LoadSkinAndLangLists(ini, ini, prompts, g);
+    EXPECT_EQ(prompts.texts(), messages[i]) << i;
+    EXPECT_LE(g.szTitle.size(), 99u);
+    EXPECT_EQ(g.nMsFw, 0) << i;
+  }
+}
+
 struct ListCase {
   const char* name;
   std::string cfg;
