@@ -14,6 +14,7 @@
 #include "app/single_instance.h"
 #include "app/text_table.h"
 #include "app/user_prompts.h"
+#include "devices/descriptions/device_descriptions.h"
 #include "platform/ini_file.h"
 
 namespace nimbrel {
@@ -121,6 +122,9 @@ class CNimbrelApp {
   const IniFile& cfg() const { return cfg_; }
   GlobalSettings& gVar() { return settings_; }
   const GlobalSettings& gVar() const { return settings_; }
+  // The device descriptions, sensor tables, default keys and templates.
+  DeviceDescriptions& descriptions() { return *descriptions_; }
+  const DeviceDescriptions& descriptions() const { return *descriptions_; }
   TextTable& texts() { return texts_; }
   const TextTable& texts() const { return texts_; }
   const std::string& pszTitle() const { return title_; }
@@ -146,6 +150,7 @@ class CNimbrelApp {
   std::filesystem::path data_dir_;
   IniFile cfg_;
   GlobalSettings settings_;
+  std::unique_ptr<DeviceDescriptions> descriptions_ = std::make_unique<DeviceDescriptions>();
   TextTable texts_;
   std::filesystem::path text_path_;
   std::string title_;

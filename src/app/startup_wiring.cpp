@@ -1,13 +1,29 @@
 // The product's start-up hooks: each subsystem connects its loader here, so
 // that both front ends run the same start-up.
 #include "app/nimbrel_app.h"
+#include "base/file_io.h"
+#include "devices/descriptions/device_descriptions.h"
 
 namespace nimbrel {
 
 StartupHooks DefaultStartupHooks() {
   StartupHooks hooks;
-  // Sensor tables, device descriptions, profile templates, key data and the
-  // product ids are connected here as their subsystems land.
+  hooks.build_sensor_tables = [](CNimbrelApp& app) { BuildSensorDpiTable(app.descriptions().sensorTable); };
+  hooks.load_descriptions = [](CNimbrelApp& app) {
+    LoadDeviceDescriptions(app.cfg(), app.gVar(), app.prompts(), app.descriptions());
+  };
+  hooks.load_profile_templates = [](CNimbrelApp& app) {
+    ReadProfileTemplates(IniFile::Load(ResolveNoCase(app.szExeDir() / "ProCfg.ini")), app.prompts(),
+                         app.descriptions());
+  };
+  // keycfg.kyg (the installed key configuration) is read here by the
+  // profile store's exchange-file reader once it exists; until then the
+  // mouse keys come from the description.
+  hooks.load_key_data = [](CNimbrelApp& app) {
+    LoadDescriptionKeyData(app.cfg(), app.gVar(), app.prompts(), app.descriptions(), nullptr);
+  };
+  hooks.mouse_product_id = [](const CNimbrelApp& app) { return app.descriptions().Ms.PID; };
+  hooks.keyboard_product_id = [](const CNimbrelApp& app) { return app.descriptions().Kb.PID; };
   return hooks;
 }
 

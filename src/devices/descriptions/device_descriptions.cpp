@@ -117,6 +117,20 @@ int ReadProfileTemplates(const IniFile& procfg, UserPrompts& prompts, DeviceDesc
   return kProfileTemplates;
 }
 
+std::optional<SensorLevels> CurrentSensorLookup::CurrentSensorLevels() const {
+  if (!d_.pSensorCfg()) return std::nullopt;
+  const SensorDpiEntry* e = d_.CurrentSensorEntry();
+  if (!e) return std::nullopt;
+  const auto n = static_cast<std::size_t>(e->nCount);
+  return SensorLevels{std::span<const std::int32_t>(e->dpi.data(), n), std::span<const std::uint8_t>(e->lk.data(), n)};
+}
+
+void LoadDescriptionKeyData(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
+                            DeviceDescriptions& d, const MouseKeyTables* kyg_keys) {
+  if (gVar.nMsFw != 0) BuildDefaultMouseKeys(gVar, prompts, d, kyg_keys);
+  LoadKeyboardKeyTables(cfg, gVar, prompts, d.Kb);
+}
+
 void LoadDeviceDescriptions(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
                             DeviceDescriptions& d) {
   if (gVar.nMsFw != 0) ReadMouseDescription(cfg, gVar, prompts, d);

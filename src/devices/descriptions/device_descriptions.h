@@ -14,6 +14,7 @@
 #include "devices/descriptions/mouse_description.h"
 #include "devices/descriptions/pad_description.h"
 #include "devices/descriptions/sensor_tables.h"
+#include "model/key_context.h"
 #include "platform/ini_file.h"
 
 namespace nimbrel {
@@ -79,6 +80,18 @@ class DeviceDescriptions {
   int cur_slot_ = -1;
 };
 
+// The current sensor's DPI list and lock codes for the key catalogue
+// (snipe codes and names). No current sensor (no SensorCfg for nCfgSensor)
+// gives none.
+class CurrentSensorLookup : public SensorLookup {
+ public:
+  explicit CurrentSensorLookup(const DeviceDescriptions& d) : d_(d) {}
+  std::optional<SensorLevels> CurrentSensorLevels() const override;
+
+ private:
+  const DeviceDescriptions& d_;
+};
+
 // Reads section MS and the SENSOR_1..SENSOR_9 sections, then makes the
 // description's sensor current. Returns 1.
 int ReadMouseDescription(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
@@ -96,6 +109,12 @@ void BuildDefaultMouseKeys(const GlobalSettings& gVar, UserPrompts& prompts, Dev
 // Reads ProCfg.ini (the four PRO%d sections). Returns the number of
 // sections tried (4).
 int ReadProfileTemplates(const IniFile& procfg, UserPrompts& prompts, DeviceDescriptions& d);
+
+// The key data of start-up: the mouse default key table when MsFw is not 0
+// (from the key-configuration file's tables when given), the keyboard key
+// tables when KbFw is 20.
+void LoadDescriptionKeyData(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
+                            DeviceDescriptions& d, const MouseKeyTables* kyg_keys);
 
 // Loads the descriptions that the settings name: the mouse when MsFw is not
 // 0, the keyboard when KbFw is not 0, the pad when PadFw is not 0.
