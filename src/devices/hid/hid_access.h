@@ -54,7 +54,9 @@ struct ReadResult {
 };
 
 // An open collection. Closing (destruction) never closes the node under
-// another open collection of the same node.
+// another open collection of the same node. A device must not be destroyed
+// while another thread is inside one of its calls: signal the reader's
+// StopSignal and join it first.
 class HidDevice {
  public:
   virtual ~HidDevice() = default;
