@@ -115,6 +115,7 @@ int VirtualDevice::AddCollection(const VirtualCollectionSpec& spec) {
   specs_.push_back(spec);
   infos_.push_back(info);
   input_queues_.emplace_back();
+  hidden_.push_back(false);
   return info.collection_index;
 }
 
@@ -128,13 +129,23 @@ int VirtualDevice::FindCollection(std::uint16_t usage_page, std::uint16_t usage,
   return -1;
 }
 
+void VirtualDevice::SetCollectionHidden(int index, bool hidden) {
+  std::lock_guard lock(mutex_);
+  if (index >= 0 && index < static_cast<int>(hidden_.size())) hidden_[index] = hidden;
+}
+
+bool VirtualDevice::CollectionPresent(int index) const {
+  std::lock_guard lock(mutex_);
+  return index >= 0 && index < static_cast<int>(hidden_.size()) && !hidden_[index];
+}
+
 std::unique_ptr<HidDevice> VirtualDevice::OpenCollection(int index) {
   if (index < 0 || index >= static_cast<int>(infos_.size())) return nullptr;
   auto slot = std::make_unique<HandleSlot>();
   slot->collection = index;
   {
     std::lock_guard lock(mutex_);
-    if (!plugged_) return nullptr;
+    if (!plugged_ || hidden_[index]) return nullptr;
     slot->generation = generation_;
     handles_.push_back(slot.get());
     UpdateWakeLocked();

@@ -84,7 +84,12 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   // Index of the first collection with this usage page, usage and report id; -1 if none.
   int FindCollection(std::uint16_t usage_page, std::uint16_t usage, std::uint8_t report_id) const;
 
-  // Opens collection `index` (null while unplugged or for a bad index).
+  // A hidden collection is absent: not matched, not opened (a device that
+  // lacks one of its collections).
+  void SetCollectionHidden(int index, bool hidden);
+  bool CollectionPresent(int index) const;
+
+  // Opens collection `index` (null while unplugged, hidden or for a bad index).
   // The handle keeps the device alive.
   std::unique_ptr<HidDevice> OpenCollection(int index);
 
@@ -164,6 +169,7 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   std::vector<VirtualCollectionSpec> specs_;
   std::vector<HidCollectionInfo> infos_;
   std::vector<std::deque<std::vector<std::uint8_t>>> input_queues_;
+  std::vector<bool> hidden_;
 
   bool plugged_ = true;
   std::uint64_t generation_ = 1;

@@ -67,7 +67,9 @@ std::pair<std::shared_ptr<VirtualDevice>, int> VirtualHidAccess::Match(std::uint
     const auto& collections = device->Collections();
     for (std::size_t i = 0; i < collections.size(); ++i) {
       const HidCollectionInfo& info = collections[i];
-      if (info.usage_page != usage_page || info.usage != usage) continue;
+      if (info.usage_page != usage_page || info.usage != usage || !device->CollectionPresent(static_cast<int>(i))) {
+        continue;
+      }
       if (filter && !filter(info)) continue;
       return {device, static_cast<int>(i)};
     }
