@@ -87,6 +87,28 @@ TEST_F(VirtualEventsTest, BlockedReadWakesForAReportAndForTheStop) {
   EXPECT_EQ(result.status, ReadStatus::kStopped);
 }
 
+TEST_F(VirtualEventsTest, ReaderAndWriterThreadsShareTheDevice) {
+  // The service thread reads notifications while the apply thread writes
+  // and the buttons are pressed: every report arrives once, in order.
+  constexpr int kReports = 200;
+  std::vector<int> modes;
+  std::thread reader([&] {
+    Bytes buffer(8, 0);
+    while (static_cast<int>(modes.size()) < kReports && Read(*notify, buffer).status == ReadStatus::kOk) {
+      modes.push_back(buffer[1]);
+    }
+  });
+  std::thread writer([&] {
+    for (int i = 0; i < kReports; ++i) EXPECT_TRUE(cmd->SetFeature(Report(6, {5, 0x1A, static_cast<std::uint8_t>(i)})));
+  });
+  for (int i = 0; i < kReports; ++i) ASSERT_TRUE(mouse->NotifyMode(1 + i % 3));
+  writer.join();
+  reader.join();
+  ASSERT_EQ(modes.size(), static_cast<std::size_t>(kReports));
+  for (int i = 0; i < kReports; ++i) EXPECT_EQ(modes[i], 1 + i % 3);
+  EXPECT_EQ(mouse->State().debounce, kReports - 1);
+}
+
 TEST_F(VirtualEventsTest, ADeviceThatStopsAnsweringFailsGetsAndHoldsItsReports) {
   mouse->StopAnswering();
   EXPECT_TRUE(ModeQuery());  // SETs are still taken
