@@ -41,8 +41,7 @@ class DriverContractTest : public ::testing::Test {
   std::unique_ptr<CDrvVesk> Mouse() {
     MouseDrvConfig config;
     config.usb = {set.mouse->vendor_id(), set.mouse->product_id()};
-    config.nLOD = 3;
-    config.dwLODVal = 0x321;
+    config.nLOD = 2;
     return std::make_unique<CDrvVesk>(*set.access, pacer, prompts, config, sensors, state);
   }
 
@@ -58,7 +57,7 @@ TEST_F(DriverContractTest, MouseDiscoveryReadsTheDeviceState) {
   ASSERT_EQ(drv->FindDev(), 1);
   EXPECT_EQ(state.nCurMode, 1);
   // Demo levels: mode 1 level 1, mode 2 level 0, mode 3 level 3; lift-off
-  // values 1, 2, 1 are levels 0, 1, 0 of LODVal 0x321.
+  // values 0, 2, 0 are levels 0, 1, 0 of the default LODVal.
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
   EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{0, 1, 0}));
   EXPECT_EQ(set.mouse->OpenHandleCount(), 3);

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <thread>
 
+#include "devices/descriptions/sensor_tables.h"
 #include "devices/virtual/virtual_demo_set.h"
+#include "platform/ini_file.h"
+#include "support/test_support.h"
 #include "virtual/virtual_test_util.h"
 
 namespace nimbrel {
@@ -235,6 +238,22 @@ TEST(VirtualHidAccessMatch, TextFilterAndOrder) {
   ASSERT_TRUE(pointer);
   EXPECT_FALSE(pointer->SetFeature(Report(6, {5, 2})));
   EXPECT_EQ(pointer->LastError(), EINVAL);
+}
+
+TEST(VirtualDemoSet, DefaultsAreTheBundledDevices) {
+  const IniFile cfg = IniFile::Load(test::SourceDir() / "data" / "cfg.ini");
+  ASSERT_FALSE(cfg.Empty());
+  const VirtualDemoIds ids;
+  EXPECT_EQ(cfg.GetInt("MS", "VID", 0), ids.mouse_vendor_id);
+  EXPECT_EQ(cfg.GetInt("MS", "PID", 0), ids.mouse_product_id);
+  EXPECT_EQ(cfg.GetString("MS", "USBString", ""), ids.mouse_product_string);
+  EXPECT_EQ(cfg.GetInt("MS", "Sensor", 0), GetSenosr(ids.sensor_index));
+  EXPECT_EQ(cfg.GetInt("KB", "VID", 0), ids.keyboard_vendor_id);
+  EXPECT_EQ(cfg.GetInt("KB", "PID", 0), ids.keyboard_product_id);
+  EXPECT_EQ(cfg.GetString("KB", "USBString", ""), ids.keyboard_product_string);
+  EXPECT_EQ(cfg.GetInt("PAD", "VID", 0), ids.pad_vendor_id);
+  EXPECT_EQ(cfg.GetInt("PAD", "PID", 0), ids.pad_product_id);
+  EXPECT_EQ(cfg.GetInt("OPT", "KbFw", 0), 20);  // the first keyboard family
 }
 
 TEST(VirtualDemoSet, BuildsFromIdsWithACombo) {

@@ -169,7 +169,7 @@ TEST(VirtualPad, GeneralDataBothWays) {
   VirtualHidAccess access;
   auto pad = VirtualPad::Create();
   access.Add(pad);
-  auto general = test::OpenVendor(access, 0x258A, 0x0030, test::FeatureLength(27));
+  auto general = test::OpenVendor(access, 0x258A, 0x0050, test::FeatureLength(27));
   ASSERT_TRUE(general);
   bool ok = false;
   auto report = Get(*general, 27, 0x30, &ok);

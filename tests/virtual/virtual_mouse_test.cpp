@@ -85,7 +85,7 @@ TEST_F(VirtualMouseTest, GeneralPagesReadAfterTheirSelectCommand) {
     std::uint8_t disabled;
     std::uint8_t lift_off;
   };
-  for (const Case& c : {Case{0x11, 1, 0x36, 0xC0, 1}, Case{0x21, 2, 0x25, 0xC1, 1}, Case{0x31, 3, 0x26, 0xC0, 3}}) {
+  for (const Case& c : {Case{0x11, 1, 0x36, 0xC0, 0}, Case{0x21, 2, 0x25, 0xC1, 0}, Case{0x31, 3, 0x26, 0xC0, 3}}) {
     SCOPED_TRACE(c.page);
     ASSERT_TRUE(Command({c.select, 0, 0, 0, 0}));
     bool ok = false;

@@ -1,11 +1,14 @@
 // A ready set of virtual devices for the simulation and for tests: a mouse,
 // a keyboard of either family, a pad and, on combo builds, the switch
 // keyboard, built from the ids the description names (so that the set
-// follows whatever the bundled data says).
+// follows whatever the product data says). The defaults are the ids and
+// strings of the bundled data: mouse 258a:1007 with the 0x3360 sensor,
+// keyboard 258a:0049, pad 258a:0050.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_mouse.h"
@@ -23,13 +26,16 @@ struct VirtualDemoIds {
   std::uint16_t mouse_product_id = 0x1007;
   std::uint8_t sensor_index = 6;  // 0x3360
   std::uint8_t mouse_mode = 1;
+  std::string mouse_product_string = "Nimbrel Demo Mouse";
 
   VirtualKeyboardFamily keyboard = VirtualKeyboardFamily::kTarn;
   std::uint16_t keyboard_vendor_id = 0x258A;
   std::uint16_t keyboard_product_id = 0x0049;
+  std::string keyboard_product_string = "Nimbrel Demo Keyboard";
 
   std::uint16_t pad_vendor_id = 0x258A;
-  std::uint16_t pad_product_id = 0x0030;
+  std::uint16_t pad_product_id = 0x0050;
+  std::string pad_product_string = "Nimbrel Demo Pad";
 
   // The combo's switch keyboard (kNone: no combo). With the keyboard's ids it
   // is that keyboard, which then also carries the switch-key collection.

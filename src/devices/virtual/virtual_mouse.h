@@ -62,7 +62,7 @@ struct VirtualMouseModeConfig {
   std::uint8_t disabled_mask = 0xC0;  // levels 6 and 7 off
   int current_level = 1;              // 0-based level index (must be enabled)
   std::uint8_t rate_code = 4;         // 1000 Hz
-  std::uint8_t lift_off = 1;          // general-data byte 121
+  std::uint8_t lift_off = 0;          // general-data byte 121 (the first level of the default LODVal)
 };
 
 struct VirtualMouseConfig {

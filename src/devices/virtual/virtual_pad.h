@@ -19,7 +19,7 @@ inline constexpr int kPadGeneralSize = 26;
 struct VirtualPadConfig {
   std::string name = "pad";
   std::uint16_t vendor_id = 0x258A;
-  std::uint16_t product_id = 0x0030;
+  std::uint16_t product_id = 0x0050;
   std::string product_string = "Gaming Mouse Pad";
   // Device bytes 01 02, effect 1, speed 2 with brightness code 4, no option,
   // red, green, blue.
