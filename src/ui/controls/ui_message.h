@@ -1,0 +1,68 @@
+// Private messages between widgets. The numbers are the ones every page is
+// written against (2048 slider value, 1143 menu choice, ...); on Qt they
+// travel as posted events carrying (message, wParam, lParam), and a widget
+// that wants them derives from MessageWidget and overrides OnMessage.
+#pragma once
+
+#include <QEvent>
+#include <QWidget>
+#include <cstdint>
+
+#include "app/message_sink.h"
+
+class QObject;
+
+namespace nimbrel {
+
+namespace msg {
+// The ordinary command a control sends to its owner: wParam = control id,
+// lParam = the control (a QWidget*).
+inline constexpr std::uint32_t kCommand = 0x0111;
+}  // namespace msg
+
+inline const QEvent::Type kUiMessageEvent = static_cast<QEvent::Type>(QEvent::User + 0x477);
+
+class UiMessageEvent : public QEvent {
+ public:
+  UiMessageEvent(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+      : QEvent(kUiMessageEvent), message_(message), wParam_(wParam), lParam_(lParam) {}
+  std::uint32_t message() const { return message_; }
+  std::uintptr_t wParam() const { return wParam_; }
+  std::intptr_t lParam() const { return lParam_; }
+
+ private:
+  std::uint32_t message_;
+  std::uintptr_t wParam_;
+  std::intptr_t lParam_;
+};
+
+// Queues the message for target (any thread); it is handled on target's
+// thread from the event loop. A null target is ignored.
+void PostUiMessage(QObject* target, std::uint32_t message, std::uintptr_t wParam,
+                   std::intptr_t lParam);
+// Delivers at once, on the calling (GUI) thread.
+void SendUiMessage(QObject* target, std::uint32_t message, std::uintptr_t wParam,
+                   std::intptr_t lParam);
+
+// A widget that receives private messages.
+class MessageWidget : public QWidget {
+ public:
+  explicit MessageWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
+      : QWidget(parent, flags) {}
+
+ protected:
+  virtual void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  bool event(QEvent* e) override;
+};
+
+// The core's MessageSink for worker threads: posts to one target object.
+class QtMessageSink : public MessageSink {
+ public:
+  explicit QtMessageSink(QObject* target) : target_(target) {}
+  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+ private:
+  QObject* target_;
+};
+
+}  // namespace nimbrel
