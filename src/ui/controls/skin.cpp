@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/log.h"
+#include "app/settings_loader.h"
 #include "base/file_io.h"
 
 namespace nimbrel {
@@ -26,6 +27,16 @@ fs::path SkinPath(const fs::path& folder, std::string_view name) {
     path = ResolveNoCase(path / part);
   }
   return path;
+}
+
+SkinContext MakeSkinContext(const GlobalSettings& settings, const fs::path& exe_dir,
+                            UserPrompts* prompts) {
+  SkinContext ctx;
+  ctx.skin_dir = GetSkinDir(settings, exe_dir);
+  ctx.default_dir = SkinPath(exe_dir, "skins");
+  ctx.settings = &settings;
+  ctx.prompts = prompts;
+  return ctx;
 }
 
 QImage LoadImageFile(const fs::path& folder, std::string_view name) {

@@ -30,6 +30,11 @@ struct SkinContext {
   std::optional<QFont> app_font;             // the font of appfont.ttf, when it loaded
 };
 
+// The context of the running program: the skin folder from the chosen skin
+// (GetSkinDir), the default skins folder under the product data folder.
+SkinContext MakeSkinContext(const GlobalSettings& settings, const std::filesystem::path& exe_dir,
+                            UserPrompts* prompts);
+
 // Images larger than this on either side are refused as not ours (a skin
 // picture is at most a window); the pixel budget keeps one decode bounded.
 inline constexpr int kMaxSkinImageSide = 8192;
