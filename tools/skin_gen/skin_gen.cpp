@@ -973,9 +973,10 @@ void Generator::Keyboard() {
   rows.push_back({r1 + 4, cat(cat(seq(0, 3, 1.25), {{3.75, 6.25}}),
                              cat(cat(seq(10, 4, 1.25), seq(15.25, 3)), {{18.5, 2}, {20.5, 1}, {21.5, 1}}))});
   const double scale = (W - 2 * ox) / (22.5 * u);
+  const double uy = (H - 2 * oy) / 6.25;  // six rows and the gap under the function row
   for (const Row& row : rows) {
     for (const auto& [x, w] : row.keys) {
-      const QRectF r(ox + x * u * scale + 1.5, oy + row.y * u * 1.0 + 1.5, w * u * scale - 3, u - 3);
+      const QRectF r(ox + x * u * scale + 1.5, oy + row.y * uy + 1.5, w * u * scale - 3, uy - 3);
       QLinearGradient g(r.topLeft(), r.bottomLeft());
       g.setColorAt(0, pal_.device_hi.lighter(108));
       g.setColorAt(1, pal_.device_hi);
