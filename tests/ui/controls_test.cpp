@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QScreen>
 #include <fstream>
 
 #include "app/global_settings.h"
@@ -17,7 +18,7 @@ using test::RecordingOwner;
 using test::RecordingPrompts;
 using test::TempDir;
 
-class SkinTest : public ::testing::Test {
+class SkinTest : public ::testing::Test, protected test::WithApp {
  protected:
   void SetUp() override {
     test::App();
@@ -264,6 +265,25 @@ TEST_F(ComboTest, ListShowsTwentyAndAChoiceSendsTheCommand) {
   test::Pump();
   EXPECT_EQ(combo->SelectedValue(), 104);
   EXPECT_EQ(owner.Of(msg::kCommand).size(), 1u);
+}
+
+TEST_F(ComboTest, OpensAboveWhenThereIsNoRoomBelow) {
+  for (int i = 0; i < 6; ++i) combo->AddItem(0, i, QString("item %1").arg(i));
+  const QRect screen = combo->screen()->availableGeometry();
+  owner.move(screen.left(), screen.bottom() - 100);
+  combo->OpenList();
+  CSkinMenu* menu = OpenSkinMenu();
+  ASSERT_NE(menu, nullptr);
+  const QPoint button = combo->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(menu->geometry().bottom() + 1, button.y());
+  EXPECT_EQ(menu->x(), button.x() + 2);
+  DestroyMenuEx();
+
+  owner.move(screen.topLeft());
+  combo->OpenList();
+  menu = OpenSkinMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->y(), combo->mapToGlobal(QPoint(0, combo->height())).y());
 }
 
 TEST_F(ComboTest, EmptyListOpensNothing) {

@@ -55,7 +55,7 @@ TEST(SliderScale, NearestPosition) {
   EXPECT_EQ(NearestScalePos(60, 0, 1, 5, {}), 1);
 }
 
-class SliderTest : public ::testing::Test {
+class SliderTest : public ::testing::Test, protected test::WithApp {
  protected:
   void SetUp() override {
     test::App();
@@ -180,7 +180,7 @@ TEST_F(SliderTest, SinglePositionNeverDivides) {
   EXPECT_EQ(one.GetValue(), 4);
 }
 
-class SliderCreateTest : public ::testing::Test {
+class SliderCreateTest : public ::testing::Test, protected test::WithApp {
  protected:
   void SetUp() override {
     test::App();

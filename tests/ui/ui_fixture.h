@@ -28,6 +28,12 @@ inline QApplication& App() {
   return *app;
 }
 
+// A base for fixtures whose members are widgets: the application exists
+// before they are built.
+struct WithApp {
+  WithApp() { App(); }
+};
+
 // Delivers posted events until none are left (forwarded messages post again).
 inline void Pump() {
   for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
