@@ -1,0 +1,87 @@
+#include "model/macro_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nimbrel {
+
+namespace {
+
+// The program's own 128-bit key for macro files, used for reading and
+// writing alike. Files made under another key do not decode.
+constexpr std::uint32_t kMacroFileKey[4] = {0x6B3E91D4, 0x20C5A77F, 0xD90F3C58, 0x4A71E2B6};
+
+constexpr std::uint32_t kTeaDelta = 0x9E3779B9;
+constexpr std::uint32_t kRotatedMagicWord = 0xBEFE2228;
+
+template <typename Fn>
+void ForEachBlock(std::uint8_t* bytes, Fn&& fn) {
+  for (std::size_t off = 0; off < kMacroRecordSize; off += 8) {
+    std::uint32_t v[2] = {GetLe32(bytes + off), GetLe32(bytes + off + 4)};
+    fn(v);
+    PutLe32(bytes + off, v[0]);
+    PutLe32(bytes + off + 4, v[1]);
+  }
+}
+
+std::optional<StMacro> Valid(const StMacro& m) {
+  if (!IsValidMacro(m)) return std::nullopt;
+  return m;
+}
+
+}  // namespace
+
+void TeaEncryptBlock(std::uint32_t v[2], const std::uint32_t k[4]) {
+  std::uint32_t v0 = v[0], v1 = v[1], sum = 0;
+  for (int i = 0; i < 32; ++i) {
+    sum += kTeaDelta;
+    v0 += ((v1 << 4) + k[0]) ^ (v1 + sum) ^ ((v1 >> 5) + k[1]);
+    v1 += ((v0 << 4) + k[2]) ^ (v0 + sum) ^ ((v0 >> 5) + k[3]);
+  }
+  v[0] = v0;
+  v[1] = v1;
+}
+
+void TeaDecryptBlock(std::uint32_t v[2], const std::uint32_t k[4]) {
+  std::uint32_t v0 = v[0], v1 = v[1], sum = kTeaDelta * 32u;
+  for (int i = 0; i < 32; ++i) {
+    v1 -= ((v0 << 4) + k[2]) ^ (v0 + sum) ^ ((v0 >> 5) + k[3]);
+    v0 -= ((v1 << 4) + k[0]) ^ (v1 + sum) ^ ((v1 >> 5) + k[1]);
+    sum -= kTeaDelta;
+  }
+  v[0] = v0;
+  v[1] = v1;
+}
+
+MacroFileBytes EncodeMacro(const StMacro& record, bool protect) {
+  StMacro copy = record;
+  copy.flags = copy.flags.get() & ~kMacroChangeBits;
+  if (protect) copy.protection = kMacroProtected;
+  MacroFileBytes out;
+  std::memcpy(out.data(), copy.bytes(), kMacroRecordSize);
+  ForEachBlock(out.data(), [](std::uint32_t v[2]) { TeaEncryptBlock(v, kMacroFileKey); });
+  return out;
+}
+
+std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOptions options) {
+  if (bytes.size() < kMacroRecordSize) return std::nullopt;
+  if (options.require_exact && bytes.size() != kMacroRecordSize) return std::nullopt;
+  StMacro m;
+  std::memcpy(m.bytes(), bytes.data(), kMacroRecordSize);
+
+  if (options.accept_plain && m.magic.get() == kMacroMagic) return Valid(m);
+
+  if (m.magic.get() == kRotatedMagicWord) {
+    StMacro r = m;
+    for (std::size_t i = 0; i < kMacroRecordSize; ++i) {
+      const std::uint8_t b = r.bytes()[i];
+      r.bytes()[i] = static_cast<std::uint8_t>((b << 2) | (b >> 6));
+    }
+    if (r.magic.get() == kMacroMagic && r.MacroID.get() != 0) return Valid(r);
+  }
+
+  ForEachBlock(m.bytes(), [](std::uint32_t v[2]) { TeaDecryptBlock(v, kMacroFileKey); });
+  return Valid(m);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,22 @@
+#include "model/macro_library.h"
+
+#include "model/macro_files.h"
+
+namespace nimbrel {
+
+void LoadMacroLibrary(MacroLibrary& library, const GlobalSettings& settings, const std::filesystem::path& user_dir,
+                      const std::filesystem::path& product_dir) {
+  library.macro_dir = MacroFolderPath(settings, user_dir, product_dir);
+  library.bullet_dir = BulletFolderPath(settings, user_dir, product_dir);
+  library.orgmac_dir = OrgMacFolderPath(user_dir);
+  library.macros.Clear();
+  library.bullets.Clear();
+  LoadOrgMacFolder(library.orgmac_dir, library.macros, library.bullets);
+  const auto mask = library.mouse_mask.Current();
+  ScanMacroFolder(library.macro_dir, nullptr, kTreeTop, &library.macros,
+                  MacroScan::Load(MacroKind::kMacro, settings, mask));
+  ScanBulletFolder(library.bullet_dir, nullptr, kTreeTop, &library.bullets,
+                   MacroScan::Load(MacroKind::kBullet, settings, mask));
+}
+
+}  // namespace nimbrel
