@@ -134,7 +134,10 @@ bool MakeSureFolderExist(const fs::path& folder) {
 
 int MyCreateFile(const fs::path& path, AtomicFile& file) {
   int err = file.Open(path);
-  if (err == ENOENT && path.has_parent_path() && MakeSureFolderExist(path.parent_path())) err = file.Open(path);
+  // A missing folder, or a file where a folder should be.
+  if ((err == ENOENT || err == ENOTDIR) && path.has_parent_path() && MakeSureFolderExist(path.parent_path())) {
+    err = file.Open(path);
+  }
   if (err != 0) g_pfnLog("MyCreateFile: %s, error=0x%x", PathText(path).c_str(), err);
   return err;
 }
