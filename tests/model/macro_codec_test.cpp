@@ -4,8 +4,10 @@
 #include <random>
 #include <vector>
 
+#include "base/file_io.h"
 #include "model/macro_codec.h"
 #include "model/macro_test_util.h"
+#include "support/test_support.h"
 
 namespace nimbrel {
 namespace {
@@ -105,6 +107,32 @@ TEST(MacroCodec, EveryWrongLength) {
   std::vector<std::uint8_t> longer = valid;
   longer.resize(3000, 0xAB);
   EXPECT_TRUE(DecodeMacro(longer));
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+// The fuzz seeds were made by a separate implementation of the file form:
+// they pin the key and the block layout, so files stay readable.
+TEST(MacroCodec, StoredSeedsDecode) {
+  const auto dir = test::SourceDir() / "fuzz/corpus/macro_decode";
+  const auto read = [&](const char* name) { return ReadWholeFile(dir / name).value_or(std::vector<std::uint8_t>{}); };
+  const auto keys = DecodeMacro(read("tea_keys"));
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->MacroID.get(), 0x123456u);
+  EXPECT_EQ(keys->Name(), "Combo");
+  EXPECT_EQ(CountEvents(*keys, MacroKind::kMacro), 5);
+  EXPECT_EQ(keys->events[2].code, macro_code::kScrollUp);
+  EXPECT_EQ(keys->events[2].amount, 3);
+  const auto full = DecodeMacro(read("tea_full_171"));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(CountEvents(*full, MacroKind::kMacro), 171);
+  EXPECT_EQ(DecodeMacro(read("rotated"))->Name(), "Old");
+  EXPECT_FALSE(DecodeMacro(read("plain")));
+  EXPECT_EQ(DecodeMacro(read("plain"), {.accept_plain = true})->Mid, 3);
 }
 
 }  // namespace
