@@ -14,11 +14,44 @@ constexpr std::uint32_t kMacroFileKey[4] = {0x6B3E91D4, 0x20C5A77F, 0xD90F3C58, 
 constexpr std::uint32_t kTeaDelta = 0x9E3779B9;
 constexpr std::uint32_t kRotatedMagicWord = 0xBEFE2228;
 
-template <typename Fn>
-void ForEachBlock(std::uint8_t* bytes, Fn&& fn) {
+// Blocks are encrypted one by one, so an all-zero block (most of the event
+// area) always becomes the same 8 bytes. Recognising it saves decrypting and
+// encrypting the unused part of every record, which is most of the cost of a
+// folder scan.
+struct ZeroBlock {
+  std::uint32_t cipher[2] = {0, 0};
+  ZeroBlock() { TeaEncryptBlock(cipher, kMacroFileKey); }
+};
+const ZeroBlock& EncryptedZero() {
+  static const ZeroBlock z;
+  return z;
+}
+
+void EncryptRecord(std::uint8_t* bytes) {
+  const ZeroBlock& zero = EncryptedZero();
   for (std::size_t off = 0; off < kMacroRecordSize; off += 8) {
     std::uint32_t v[2] = {GetLe32(bytes + off), GetLe32(bytes + off + 4)};
-    fn(v);
+    if (v[0] == 0 && v[1] == 0) {
+      v[0] = zero.cipher[0];
+      v[1] = zero.cipher[1];
+    } else {
+      TeaEncryptBlock(v, kMacroFileKey);
+    }
+    PutLe32(bytes + off, v[0]);
+    PutLe32(bytes + off + 4, v[1]);
+  }
+}
+
+void DecryptRecord(std::uint8_t* bytes) {
+  const ZeroBlock& zero = EncryptedZero();
+  for (std::size_t off = 0; off < kMacroRecordSize; off += 8) {
+    std::uint32_t v[2] = {GetLe32(bytes + off), GetLe32(bytes + off + 4)};
+    if (v[0] == zero.cipher[0] && v[1] == zero.cipher[1]) {
+      v[0] = 0;
+      v[1] = 0;
+    } else {
+      TeaDecryptBlock(v, kMacroFileKey);
+    }
     PutLe32(bytes + off, v[0]);
     PutLe32(bytes + off + 4, v[1]);
   }
@@ -59,7 +92,7 @@ MacroFileBytes EncodeMacro(const StMacro& record, bool protect) {
   if (protect) copy.protection = kMacroProtected;
   MacroFileBytes out;
   std::memcpy(out.data(), copy.bytes(), kMacroRecordSize);
-  ForEachBlock(out.data(), [](std::uint32_t v[2]) { TeaEncryptBlock(v, kMacroFileKey); });
+  EncryptRecord(out.data());
   return out;
 }
 
@@ -80,7 +113,12 @@ std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOp
     if (r.magic.get() == kMacroMagic && r.MacroID.get() != 0) return Valid(r);
   }
 
-  ForEachBlock(m.bytes(), [](std::uint32_t v[2]) { TeaDecryptBlock(v, kMacroFileKey); });
+  // The magic sits in the first block: anything else is refused before the
+  // rest is decrypted.
+  std::uint32_t first[2] = {GetLe32(m.bytes()), GetLe32(m.bytes() + 4)};
+  TeaDecryptBlock(first, kMacroFileKey);
+  if (first[0] != kMacroMagic) return std::nullopt;
+  DecryptRecord(m.bytes());
   return Valid(m);
 }
 

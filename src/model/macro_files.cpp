@@ -1,10 +1,12 @@
 #include "model/macro_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -52,17 +54,29 @@ std::vector<Entry> ListFolder(const fs::path& folder, bool include_ignored = fal
 // Up to 1480 bytes of a regular file that is not a link; nothing when it
 // cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadMacroFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(path, ec)) || ec) return std::nullopt;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<std::uint8_t> data(kReadLimit);
-  const std::size_t n = std::fread(data.data(), 1, data.size(), f);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  data.resize(n);
-  return data;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::vector<std::uint8_t> data;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    data.resize(kReadLimit);
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) done = SIZE_MAX;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done == SIZE_MAX) return std::nullopt;
+    data.resize(done);
+    return data;
+  }
+  ::close(fd);
+  return std::nullopt;
 }
 
 // "mcf" as the first three characters after the last "." of the name.
