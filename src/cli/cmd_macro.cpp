@@ -1,0 +1,125 @@
+// nimbrelctl macros | macro show|new|delete: the macro folder from the
+// command line, written exactly as the macro editor writes it.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/cli_prompts.h"
+#include "cli/macro_lines.h"
+#include "cli/macro_session.h"
+#include "devices/hid/pacer.h"
+#include "model/macro_limits.h"
+#include "model/time_id.h"
+
+namespace nimbrel::cli {
+
+namespace {
+
+int Macros(Invocation& inv) {
+  CliPrompts prompts(*inv.err);
+  if (!inv.args.empty()) {
+    *inv.err << "usage: nimbrelctl macros\n";
+    return 2;
+  }
+  auto s = OpenMacroSession(inv, prompts);
+  return s ? ListMacroTree(*s, MacroKind::kMacro, inv) : 1;
+}
+
+// The events: the words after the name, each one or more lines separated by
+// ";", or the lines of --from FILE ("-" for standard input).
+std::optional<std::string> EventText(std::vector<std::string>& args, const Invocation& inv) {
+  std::string text;
+  if (auto from = TakeOption(args, "--from")) {
+    std::stringstream buffer;
+    if (*from == "-") {
+      buffer << std::cin.rdbuf();
+    } else {
+      std::ifstream in(*from);
+      if (!in) {
+        *inv.err << "nimbrelctl: cannot read " << *from << "\n";
+        return std::nullopt;
+      }
+      buffer << in.rdbuf();
+    }
+    text = buffer.str() + "\n";
+  }
+  for (const auto& a : args) text += a + "\n";
+  return text;
+}
+
+int NewMacro(Invocation& inv, std::vector<std::string> args) {
+  CliPrompts prompts(*inv.err);
+  if (args.empty()) {
+    *inv.err << "usage: nimbrelctl macro new [GROUP/]NAME [EVENT ...] [--from FILE]\n";
+    return 2;
+  }
+  const std::string name = args.front();
+  args.erase(args.begin());
+  const auto text = EventText(args, inv);
+  if (!text) return 1;
+  const ParsedEvents parsed = ParseMacroLines(*text);
+  if (!parsed.error.empty()) {
+    *inv.err << "nimbrelctl: " << parsed.error << "\n";
+    return 2;
+  }
+  auto s = OpenMacroSession(inv, prompts);
+  if (!s) return 1;
+  const int max_events = s->settings.limits.nMacroMaxEvents > 0 ? s->settings.limits.nMacroMaxEvents : 170;
+  if (static_cast<int>(parsed.events.size()) > std::min(max_events, kMacroMaxEventsWalked)) {
+    prompts.ShowMessage("The number of key has reached its maximum.");
+    return 1;
+  }
+  const int max_delay = s->settings.limits.nMacroMaxDelay;
+  for (const MacroEvent& e : parsed.events) {
+    if (MouseEventBit(e.code) != 0 && (MouseEventBit(e.code) & s->library.mouse_mask.Current()) == 0) {
+      prompts.ShowMessage("This macro contains unsupported key.");
+      return 1;
+    }
+    if (max_delay > 0 && e.delay.get() > static_cast<std::uint32_t>(max_delay)) {
+      *inv.err << "nimbrelctl: a delay of " << e.delay.get() << " ms is longer than the devices take (" << max_delay
+               << " ms)\n";
+      return 1;
+    }
+  }
+  SimpleMacroTree tree = s->Tree(MacroKind::kMacro);
+  const auto place = PlaceNewRecord(*s, MacroKind::kMacro, tree, name, prompts);
+  if (!place) return 1;
+  RealPacer pacer;
+  LocalClock clock;
+  TimeIdMaker ids(pacer, clock);
+  StMacro record = InitMacro(place->name, ids, s->library.macros);
+  for (std::size_t i = 0; i < parsed.events.size(); ++i) record.events[i] = parsed.events[i];
+  if (is_macro_too_large(record, s->settings)) {
+    prompts.ShowMessage("This macro is too large.");
+    return 1;
+  }
+  return StoreNewRecord(*s, MacroKind::kMacro, tree, *place, record, inv, prompts);
+}
+
+int Macro(Invocation& inv) {
+  std::vector<std::string> args = inv.args;
+  const std::string sub = args.empty() ? "" : args.front();
+  if (!args.empty()) args.erase(args.begin());
+  if (sub == "new") return NewMacro(inv, args);
+  if ((sub == "show" || sub == "delete") && args.size() == 1) {
+    CliPrompts prompts(*inv.err);
+    auto s = OpenMacroSession(inv, prompts);
+    if (!s) return 1;
+    return sub == "show" ? ShowMacro(*s, MacroKind::kMacro, args[0], inv)
+                         : DeleteMacro(*s, MacroKind::kMacro, args[0], inv, prompts);
+  }
+  *inv.err << "usage: nimbrelctl macro show NAME | new [GROUP/]NAME [EVENT ...] [--from FILE] | delete NAME\n";
+  return 2;
+}
+
+}  // namespace
+
+NIMBREL_COMMAND("macros", "macros                          list the macro folder (groups as MacroDir says)", Macros);
+NIMBREL_COMMAND("macro",
+                "macro show NAME | new [GROUP/]NAME EVENT... [--from FILE] | delete NAME\n"
+                "                                  events: \"down A 50\" \"up A 20\" \"scroll-up 3 10\" (see README)",
+                Macro);
+
+}  // namespace nimbrel::cli

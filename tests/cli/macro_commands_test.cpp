@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "base/file_io.h"
+#include "cli/cli.h"
+#include "cli/macro_lines.h"
+#include "model/macro_codec.h"
+#include "support/test_support.h"
+
+namespace nimbrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MacroLines, ParseAndFormatRoundTrip) {
+  const ParsedEvents p = ParseMacroLines(
+      "down A 50\nup a 20; scroll-up 3 10\n# comment\n\ndown LShift\ndelay 5\ndelay 5\nup vk0xA0\n"
+      "move-left 7\nmove-right 8 1\nmove-up 9\nmove-down 127 2\nscroll-down 1\ndown F12 3\nup Num7\ndown back\n"
+      "up middle 4294967295");
+  ASSERT_EQ(p.error, "");
+  StMacro m = ZeroMacro();
+  for (std::size_t i = 0; i < p.events.size(); ++i) m.events[i] = p.events[i];
+  EXPECT_EQ(FormatMacroLines(m),
+            (std::vector<std::string>{"down A 50", "up A 20", "scroll-up 3 10", "down LShift 10", "up LShift",
+                                      "move-left 7", "move-right 8 1", "move-up 9", "move-down 127 2", "scroll-down 1",
+                                      "down F12 3", "up Num7", "down back", "up middle 4294967295"}));
+  EXPECT_EQ(p.events[0].code, 'A');
+  EXPECT_EQ(p.events[0].state.get(), 1);
+  EXPECT_EQ(p.events[2].code, 245);
+  EXPECT_EQ(p.events[2].amount, 3);
+}
+
+TEST(MacroLines, BadLinesAreNamed) {
+  const struct {
+    const char* text;
+    const char* fragment;
+  } cases[] = {
+      {"press A", "line 1 \"press A\": unknown event"},
+      {"down A 5\ndown Nope", "line 2 \"down Nope\": unknown key Nope"},
+      {"scroll-up 128", "amount must be 0 to 127"},
+      {"delay 5", "delay before any event"},
+      {"down A 4294967296", "bad delay"},
+      {"down A 1 2", "expected: EVENT VALUE [DELAY]"},
+      {"down vk240", "unknown key"},
+      {"down vk0", "unknown key"},
+  };
+  for (const auto& c : cases) {
+    const ParsedEvents p = ParseMacroLines(c.text);
+    EXPECT_NE(p.error.find(c.fragment), std::string::npos) << c.text << " -> " << p.error;
+  }
+}
+
+// Runs nimbrelctl on a fresh per-user folder with a small cfg.ini.
+class MacroCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_xdg_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (dir_ / "home").string().c_str(), 1);
+    fs::create_directories(dir_ / "home");
+    Cfg("MacroDir=1\nMacroHasMsKey=39\n");  // buttons and scroll up
+  }
+  void TearDown() override {
+    if (old_xdg_.empty()) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+  }
+  void Cfg(const std::string& extra) {
+    dir_.Write("product/cfg.ini", "[OPT]\nappdir=Nim\nMsFw=1\nKbFw=0\nMacProtocol=1\n" + extra);
+  }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", (dir_ / "product").string()});
+    std::ostringstream out, err;
+    const int rc = Main(args, out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return rc;
+  }
+  fs::path User() const { return dir_ / "home" / "Nim"; }
+
+  test::TempDir dir_;
+  std::string old_xdg_;
+  std::string out_, err_;
+};
+
+TEST_F(MacroCommands, NewShowListAndDeleteOnAFreshFolder) {
+  ASSERT_EQ(Run({"macros"}), 0) << err_;
+  EXPECT_NE(out_.find("(none)"), std::string::npos);
+
+  ASSERT_EQ(Run({"macro", "new", "Games/Combo", "down A 50", "up A 20; scroll-up 3 10", "down left", "up left"}), 0)
+      << err_;
+  const fs::path file = User() / "Mac" / "Games" / "Combo.mcf";
+  const auto record = DecodeMacro(ReadWholeFile(file).value_or(std::vector<std::uint8_t>{}));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Name(), "Combo");
+  EXPECT_EQ(record->flags.get(), 0u);
+  EXPECT_EQ(CountEvents(*record, MacroKind::kMacro), 5);
+
+  ASSERT_EQ(Run({"macros"}), 0);
+  EXPECT_NE(out_.find("[Games]\n    Combo  id="), std::string::npos) << out_;
+  EXPECT_NE(out_.find("events=5"), std::string::npos);
+  ASSERT_EQ(Run({"macro", "show", "combo"}), 0);
+  EXPECT_NE(out_.find("  down A 50\n  up A 20\n  scroll-up 3 10\n  down left\n  up left\n"), std::string::npos)
+      << out_;
+  ASSERT_EQ(Run({"--json", "macros"}), 0);
+  EXPECT_NE(out_.find("\"type\": \"group\""), std::string::npos) << out_;
+
+  // Refusals: same name, bad name, a button the mask does not allow.
+  EXPECT_EQ(Run({"macro", "new", "Games/COMBO", "down B"}), 1);
+  EXPECT_NE(err_.find("already"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"macro", "new", "a+b", "down B"}), 1);
+  EXPECT_NE(err_.find("Invalid name."), std::string::npos);
+  EXPECT_EQ(Run({"macro", "new", "../../escape", "down B"}), 1);
+  EXPECT_EQ(Run({"macro", "new", "Back", "down back"}), 1);
+  EXPECT_NE(err_.find("This macro contains unsupported key."), std::string::npos);
+  EXPECT_EQ(Run({"macro", "new", "Bad", "jump 3"}), 2);
+  EXPECT_FALSE(fs::exists(dir_ / "escape.mcf"));
+  EXPECT_FALSE(fs::exists(User() / "Mac" / "Back.mcf"));
+
+  ASSERT_EQ(Run({"macro", "delete", "Games/Combo"}), 0) << err_;
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_EQ(Run({"macro", "new", "Games/Two", "down B"}), 0);
+  ASSERT_EQ(Run({"macro", "delete", "Games"}), 0) << err_;
+  EXPECT_FALSE(fs::exists(User() / "Mac" / "Games"));
+  EXPECT_EQ(Run({"macro", "delete", "Nothing"}), 1);
+}
+
+TEST_F(MacroCommands, TooManyEventsAreRefused) {
+  std::string lines;
+  for (int i = 0; i < 169; ++i) lines += "down A 1;";
+  EXPECT_EQ(Run({"macro", "new", "Long", lines}), 1);
+  EXPECT_FALSE(fs::exists(User() / "Mac" / "Long.mcf"));
+}
+
+TEST_F(MacroCommands, BulletsUseTheirOwnFolderAndMid) {
+  Cfg("MacroDir=0\nMid=4\n");
+  ASSERT_EQ(Run({"bullet", "make", "AK", "3", "10", "30", "0", "5"}), 0) << err_;
+  const auto record = DecodeMacro(ReadWholeFile(User() / "BMac4" / "AK.mcb").value_or(std::vector<std::uint8_t>{}));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(CountEvents(*record, MacroKind::kBullet), 6);
+  ASSERT_EQ(Run({"bullet", "make", "Once", "3", "10", "30", "-127", "127", "--once"}), 0) << err_;
+  ASSERT_EQ(Run({"bullet", "show", "Once"}), 0);
+  EXPECT_NE(out_.find("  fire left hold 0 10\n  step -127 127 30\n"), std::string::npos) << out_;
+  ASSERT_EQ(Run({"bullets"}), 0);
+  EXPECT_NE(out_.find("AK  id="), std::string::npos);
+  EXPECT_NE(out_.find("Once  id="), std::string::npos);
+  EXPECT_EQ(Run({"bullet", "make", "Many", "57", "10", "30", "0", "5"}), 2);
+  EXPECT_EQ(Run({"bullet", "make", "Far", "3", "10", "30", "0", "200"}), 2);
+  EXPECT_EQ(Run({"bullet", "make", "G/In", "3", "10", "30", "0", "5"}), 1);  // groups are off
+  ASSERT_EQ(Run({"bullet", "delete", "AK"}), 0);
+  EXPECT_FALSE(fs::exists(User() / "BMac4" / "AK.mcb"));
+}
+
+TEST_F(MacroCommands, AFileWhereTheFolderShouldBeIsReported) {
+  fs::create_directories(User());
+  dir_.Write("home/Nim/Mac", "not a folder");
+  EXPECT_EQ(Run({"macro", "new", "Combo", "down A"}), 1);
+  EXPECT_NE(err_.find("Save failed."), std::string::npos) << err_;
+  EXPECT_EQ(ReadWholeFile(User() / "Mac").value_or(std::vector<std::uint8_t>{}).size(), 12u);
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
