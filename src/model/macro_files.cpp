@@ -448,3 +448,47 @@ bool Flush_Dirty_Macro_MCB(const MacroTree& tree, TreeNode node, MacroList& bull
 }
 
 }  // namespace nimbrel
+
+namespace nimbrel {
+
+MacroImport ReadMacroForImport(const fs::path& file, MacroKind kind, int mid, std::uint32_t mouse_mask) {
+  MacroImport out;
+  char text[96];
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::snprintf(text, sizeof text, "Open macro file failed. error=0x%x", static_cast<unsigned>(errno));
+    out.message = text;
+    return out;
+  }
+  // One byte more than a record, to see a file that is too long.
+  std::vector<std::uint8_t> bytes(kMacroRecordSize + 1);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (err != 0 || done != kMacroRecordSize) {
+    std::snprintf(text, sizeof text, "Read macro file failed. error=0x%x", static_cast<unsigned>(err));
+    out.message = text;
+    return out;
+  }
+  bytes.resize(done);
+  auto record = DecodeMacro(bytes, DecodeOptions{false, true});
+  if (!record) {
+    out.message = "This is not a valid macro file.";
+  } else if (kind == MacroKind::kMacro && !HoldsOnlyAllowedMouseEvents(*record, mouse_mask)) {
+    out.message = "This macro contains unsupported key.";
+  } else if (record->Mid != 0 && record->Mid != mid) {
+    out.message = "This macro is unsupported.";
+  } else {
+    out.record = record;
+  }
+  return out;
+}
+
+}  // namespace nimbrel

@@ -150,3 +150,21 @@ bool Flush_Dirty_Macro_MCB(const MacroTree& tree, TreeNode node, MacroList& bull
                            const std::filesystem::path& folder);
 
 }  // namespace nimbrel
+
+namespace nimbrel {
+
+// The single-file import of the editors: exactly 1480 bytes, decoded (never
+// taken plain), then checked. On refusal record is empty and message holds
+// the user's text: "Open macro file failed. error=0x%x", "Read macro file
+// failed. error=0x%x" (also for a read of other than 1480 bytes), "This is
+// not a valid macro file.", "This macro contains unsupported key." (macros:
+// a mouse event outside the mask) or "This macro is unsupported." (a
+// non-zero Mid other than mid). The caller names the record after the file
+// and gives it a new id.
+struct MacroImport {
+  std::optional<StMacro> record;
+  std::string message;
+};
+MacroImport ReadMacroForImport(const std::filesystem::path& file, MacroKind kind, int mid, std::uint32_t mouse_mask);
+
+}  // namespace nimbrel

@@ -425,3 +425,54 @@ TEST(MacroLibrary, StartUpTakesOverOrgMacAndScansBothFolders) {
 
 }  // namespace
 }  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(MacroImportFile, ChecksInTheEditorsOrder) {
+  test::TempDir dir;
+  StMacro back = test::SampleMacro(2, "b");
+  back.events[0].code = macro_code::kBack;
+  StMacro other = test::SampleMacro(3, "o");
+  other.Mid = 9;
+  StMacro both = back;
+  both.Mid = 9;
+  test::WriteEncoded(dir / "ok.mcf", test::SampleMacro(1, "ok"));
+  test::WriteEncoded(dir / "back.mcf", back);
+  test::WriteEncoded(dir / "other.mcf", other);
+  test::WriteEncoded(dir / "both.mcf", both);
+  const MacroFileBytes good = EncodeMacro(test::SampleMacro(4, "x"));
+  test::WriteBytes(dir / "short.mcf", good.data(), 1479);
+  std::vector<std::uint8_t> longer(good.begin(), good.end());
+  longer.push_back(0);
+  test::WriteBytes(dir / "long.mcf", longer.data(), longer.size());
+  const StMacro plain = test::SampleMacro(5, "p");
+  test::WriteBytes(dir / "plain.mcf", plain.bytes(), kMacroRecordSize);
+  dir.Write("zero.mcf", std::string(kMacroRecordSize, '\0'));
+
+  const struct {
+    const char* file;
+    MacroKind kind;
+    const char* message;
+  } cases[] = {
+      {"ok.mcf", MacroKind::kMacro, ""},
+      {"missing.mcf", MacroKind::kMacro, "Open macro file failed. error=0x2"},
+      {"short.mcf", MacroKind::kMacro, "Read macro file failed. error=0x0"},
+      {"long.mcf", MacroKind::kMacro, "Read macro file failed. error=0x0"},
+      {"plain.mcf", MacroKind::kMacro, "This is not a valid macro file."},
+      {"zero.mcf", MacroKind::kMacro, "This is not a valid macro file."},
+      {"back.mcf", MacroKind::kMacro, "This macro contains unsupported key."},
+      {"both.mcf", MacroKind::kMacro, "This macro contains unsupported key."},
+      {"other.mcf", MacroKind::kMacro, "This macro is unsupported."},
+      {"back.mcf", MacroKind::kBullet, ""},
+      {"both.mcf", MacroKind::kBullet, "This macro is unsupported."},
+  };
+  for (const auto& c : cases) {
+    const MacroImport r = ReadMacroForImport(dir / c.file, c.kind, 4, 0x07);
+    EXPECT_EQ(r.message, c.message) << c.file;
+    EXPECT_EQ(r.record.has_value(), std::string(c.message).empty()) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace nimbrel
