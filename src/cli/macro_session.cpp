@@ -12,10 +12,8 @@
 #include "cli/macro_lines.h"
 #include "model/macro_guard.h"
 
-#include "app/settings_loader.h"
 #include "model/macro_files.h"
-#include "platform/folders.h"
-#include "platform/ini_file.h"
+#include "platform/app_platform.h"
 
 namespace nimbrel::cli {
 
@@ -32,25 +30,28 @@ SimpleMacroTree MacroSession::Tree(MacroKind kind) const {
   return tree;
 }
 
+void MacroSession::AppCloser::operator()(CNimbrelApp* app) const {
+  app->ExitInstance();
+  delete app;
+}
+
 std::optional<MacroSession> OpenMacroSession(const Invocation& inv, UserPrompts& prompts) {
   MacroSession s;
-  const auto product = FindProductDataDir(inv.options.data_dir);
-  if (!product) {
-    *inv.err << "nimbrelctl: no product data folder (use --data-dir DIR or NIMBREL_DATA_DIR)\n";
+  AppOptions options;
+  options.data_dir = inv.options.data_dir;
+  options.single_instance = false;
+  s.app.reset(new CNimbrelApp(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options));
+  s.app->InitInstance();
+  if (s.app->stage() == CNimbrelApp::Stage::kNotStarted || s.app->szDataDir().empty()) {
+    *inv.err << "nimbrelctl: product data folder not found"
+             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
+             << "\n";
     return std::nullopt;
   }
-  s.product_dir = *product;
-  const IniFile cfg = IniFile::Load(s.product_dir / "cfg.ini");
-  LoadGlobalSettings(cfg, prompts, s.settings);
-  SetDerivedLimits(s.settings);
-  const auto user = EnsureUserDataDir(UserDataRoot(), s.settings.szAppDir);
-  if (!user) {
-    *inv.err << "nimbrelctl: cannot create the per-user data folder under " << UserDataRoot().string() << "\n";
-    return std::nullopt;
-  }
-  s.user_dir = *user;
-  LoadSkinAndLangLists(cfg, IniFile::Load(s.user_dir / "lang.ini"), prompts, s.settings);
-  s.texts.LoadTexts(GetTextPath(s.settings, s.product_dir));
+  s.settings = s.app->gVar();
+  s.product_dir = s.app->szExeDir();
+  s.user_dir = s.app->szDataDir();
+  s.texts = s.app->texts();
   // The command line lists and edits macros as the macro editor does, so the
   // editor's mouse-event mask is in force from the start.
   s.library.mouse_mask.EditorOpened(s.settings.nMacroHasMsKey);

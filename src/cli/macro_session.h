@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/global_settings.h"
+#include "app/nimbrel_app.h"
 #include "app/text_table.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
@@ -18,6 +19,10 @@
 namespace nimbrel::cli {
 
 struct MacroSession {
+  struct AppCloser {
+    void operator()(CNimbrelApp* app) const;
+  };
+  std::unique_ptr<CNimbrelApp, AppCloser> app;  // the start-up that was run
   GlobalSettings settings;
   std::filesystem::path product_dir;
   std::filesystem::path user_dir;
@@ -30,9 +35,10 @@ struct MacroSession {
   SimpleMacroTree Tree(MacroKind kind) const;
 };
 
-// Reads cfg.ini from the product data folder, the texts, makes the per-user
-// data folder and loads the macro library. Prints why and returns nothing
-// when that is impossible.
+// Runs the program's start-up (settings, texts, the per-user data folder)
+// without the single-instance lock, and loads the macro library. Prints why
+// and returns nothing when that is impossible. prompts must outlive the
+// session.
 std::optional<MacroSession> OpenMacroSession(const Invocation& inv, UserPrompts& prompts);
 
 }  // namespace nimbrel::cli
