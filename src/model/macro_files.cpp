@@ -96,6 +96,16 @@ std::string NodeLabel(const std::string& file_name) {
 
 std::string PathText(const fs::path& p) { return p.string(); }
 
+// One path component that stays where it is put: not empty, not "." or
+// "..", no separator, no control character.
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const unsigned char c : name) {
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 const char* FlushName(MacroKind kind) {
   return kind == MacroKind::kBullet ? "Flush_Dirty_Macro_MCB" : "Flush_Dirty_Macro";
 }
@@ -386,8 +396,7 @@ std::optional<fs::path> TreeItemToFilePath(const MacroTree& tree, TreeNode node,
     const std::string text = tree.Text(at);
     // Node texts come from file names and checked user input; anything that
     // could leave the folder is refused rather than written.
-    const auto safe = SafeFileName(text, 1000);
-    if (!safe || *safe != text) return std::nullopt;
+    if (!IsPlainName(text)) return std::nullopt;
     parts.push_back(at == node && !tree.IsGroup(at) ? text + "." + MacroExtension(kind) : text);
   }
   fs::path path = folder;

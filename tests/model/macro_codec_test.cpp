@@ -40,6 +40,20 @@ TEST(MacroCodec, RoundTripClearsOnlyTheChangeBits) {
   EXPECT_EQ(DecodeMacro(EncodeMacro(m, true))->protection, kMacroProtected);
 }
 
+TEST(MacroCodec, AFullRecordWithLongestDelaysRoundTrips) {
+  StMacro m = SampleMacro(0xFFFFFF, std::string(39, 'z'), 0);
+  for (auto& e : m.events) {
+    e.code = 0xEF;
+    e.amount = 0x7F;
+    e.state = 0xFFFF;
+    e.delay = 0xFFFFFFFFu;
+  }
+  const auto back = DecodeMacro(EncodeMacro(m));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::memcmp(back->bytes(), m.bytes(), kMacroRecordSize), 0);
+  EXPECT_EQ(CountEvents(*back, MacroKind::kMacro), 171);
+}
+
 TEST(MacroCodec, OlderRotatedFormLoads) {
   const StMacro m = SampleMacro(0x0A0B0C, "Old");
   std::vector<std::uint8_t> file(m.bytes(), m.bytes() + kMacroRecordSize);

@@ -93,6 +93,19 @@ TEST(MacroFiles, CreateFailuresAreLogged) {
                                                              std::end("a file where the folder should be") - 1));
 }
 
+TEST(MacroFiles, AFolderWithoutWriteAccessIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere (the file-in-the-way cases cover this)";
+  TempDir dir;
+  fs::create_directories(dir / "Mac");
+  fs::permissions(dir / "Mac", fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  EXPECT_FALSE(save_macro_to_file_mcb(dir / "Mac/x.mcf", SampleMacro(1, "x"), false));
+  EXPECT_TRUE(log.Contains("save_macro_to_file_mcb: CreateFile err=0xd"));  // EACCES
+  EXPECT_FALSE(MakeSureFolderExist(dir / "Mac/G"));
+  EXPECT_TRUE(log.Contains("MakeSureFolderExist: create dir " + (dir / "Mac/G").string() + ", err=0xd"));
+  fs::permissions(dir / "Mac", fs::perms::owner_all);
+}
+
 TEST(MacroFiles, AFailedWriteLeavesTheOldFile) {
   TempDir dir;
   const fs::path p = dir / "x.mcf";
@@ -252,11 +265,15 @@ TEST(MacroTreePaths, BuiltFromGroupsAndRefusedWhenUnsafe) {
   const TreeNode m = tree.InsertNode(g2, false, {}, "Combo", 5);
   const TreeNode bad = tree.InsertNode(g1, false, {}, "..", 6);
   const TreeNode sep = tree.InsertNode(kTreeTop, false, {}, "a/b", 7);
+  const TreeNode ctrl = tree.InsertNode(kTreeTop, false, {}, "a\nb", 8);
+  const TreeNode colon = tree.InsertNode(kTreeTop, false, {}, "a:b", 9);
   EXPECT_EQ(TreeItem_To_FilePath(tree, m, "/u/Mac"), fs::path("/u/Mac/G1/G2/Combo.mcf"));
   EXPECT_EQ(TreeItem_To_FilePath_MCB(tree, m, "/u/BMac"), fs::path("/u/BMac/G1/G2/Combo.mcb"));
   EXPECT_EQ(TreeItem_To_FilePath(tree, g2, "/u/Mac"), fs::path("/u/Mac/G1/G2"));
   EXPECT_EQ(TreeItem_To_FilePath(tree, bad, "/u/Mac"), std::nullopt);
   EXPECT_EQ(TreeItem_To_FilePath(tree, sep, "/u/Mac"), std::nullopt);
+  EXPECT_EQ(TreeItem_To_FilePath(tree, ctrl, "/u/Mac"), std::nullopt);
+  EXPECT_EQ(TreeItem_To_FilePath(tree, colon, "/u/Mac"), fs::path("/u/Mac/a:b.mcf"));  // a Linux file name
   EXPECT_EQ(TreeItem_To_FilePath(tree, kTreeTop, "/u/Mac"), std::nullopt);
   EXPECT_EQ(TreeItem_To_FilePath(tree, 999, "/u/Mac"), std::nullopt);
   // Groups deeper than five levels are refused by the tree.
