@@ -179,7 +179,8 @@ int DeleteMacro(MacroSession& s, MacroKind kind, const std::string& name, const 
     *inv.err << "nimbrelctl: no " << KindWord(kind) << " or group named " << name << "\n";
     return 1;
   }
-  const auto path = TreeItemToFilePath(tree, *node, s.library.FolderFor(kind), kind);
+  auto path = TreeItemToFilePath(tree, *node, s.library.FolderFor(kind), kind);
+  if (path && !PathStaysInside(s.library.FolderFor(kind), *path)) path.reset();
   if (!path) {
     prompts.ShowMessage("Get file path failed.");
     return 1;

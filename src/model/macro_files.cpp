@@ -138,6 +138,20 @@ std::optional<fs::path> MacroFileIn(const fs::path& folder, std::string_view nam
   return folder / (*safe + "." + MacroExtension(kind));
 }
 
+bool PathStaysInside(const fs::path& folder, const fs::path& path) {
+  const fs::path rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  if (rel.empty() || rel == ".") return false;
+  fs::path at = folder;
+  for (const fs::path& part : rel) {
+    if (part == ".." || part == ".") return false;
+    at /= part;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st)) return false;
+  }
+  return true;
+}
+
 bool MakeSureFolderExist(const fs::path& folder) {
   fs::path at;
   for (const fs::path& part : folder.lexically_normal()) {
@@ -205,16 +219,20 @@ CopyResult MyCopyFile(const fs::path& destination, const fs::path& source, bool 
 
 namespace {
 
-void CopyFolderLevel(const fs::path& destination, const fs::path& source, int depth, bool protect, bool set_mid,
-                     int mid, FolderCopyResult& result) {
+void CopyFolderLevel(const fs::path& top, const fs::path& destination, const fs::path& source, int depth,
+                     bool protect, bool set_mid, int mid, FolderCopyResult& result) {
   const std::string folder_name = source.filename().string();
   for (const Entry& e : ListFolder(source)) {
+    if (!PathStaysInside(top, destination / e.name)) {
+      ++result.skipped;  // a link in the destination: never written through
+      continue;
+    }
     if (e.type == Entry::kFolder) {
       if (depth + 1 > kMaxGroupDepth) {
         ++result.skipped;
         continue;
       }
-      CopyFolderLevel(destination / e.name, e.path, depth + 1, protect, set_mid, mid, result);
+      CopyFolderLevel(top, destination / e.name, e.path, depth + 1, protect, set_mid, mid, result);
     } else if (e.type != Entry::kFile) {
       ++result.skipped;
     } else if (EqualsNoCase(e.name, folder_name + ".png")) {
@@ -269,7 +287,7 @@ FolderCopyResult CopyMacroFolder(const fs::path& destination, const fs::path& so
   FolderCopyResult result;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(source, ec))) return result;
-  CopyFolderLevel(destination, source, 0, protect, set_mid, mid, result);
+  CopyFolderLevel(destination, destination, source, 0, protect, set_mid, mid, result);
   return result;
 }
 
@@ -421,7 +439,8 @@ bool FlushDirty(const MacroTree& tree, TreeNode node, MacroList& list, const fs:
     return false;
   }
   if (tree.IsGroup(node)) return true;
-  const auto path = TreeItemToFilePath(tree, node, folder, kind);
+  auto path = TreeItemToFilePath(tree, node, folder, kind);
+  if (path && !PathStaysInside(folder, *path)) path.reset();
   if (!path) {
     if (kind == MacroKind::kBullet) g_pfnLog("Flush_Dirty_Macro_MCB: TreeItem_To_FilePath_MCB_MCB failed");
     else g_pfnLog("Flush_Dirty_Macro: TreeItem_To_FilePath failed");

@@ -42,6 +42,11 @@ const char* MacroExtension(MacroKind kind);
 std::optional<std::filesystem::path> MacroFileIn(const std::filesystem::path& folder, std::string_view name,
                                                  MacroKind kind);
 
+// True when path lies lexically under folder and none of its parts below
+// folder that exist is a symbolic link: what is written or deleted there
+// stays inside folder.
+bool PathStaysInside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // Creates every missing folder of the path, top down. Logs
 // "MakeSureFolderExist: create dir %s, err=0x%x" and fails at the first
 // folder it cannot create.
@@ -141,7 +146,9 @@ std::optional<std::filesystem::path> TreeItem_To_FilePath_MCB(const MacroTree& t
 std::optional<std::filesystem::path> TreeItemToFilePath(const MacroTree& tree, TreeNode node,
                                                         const std::filesystem::path& folder, MacroKind kind);
 
-// Writes the node's record back to its file when flag bit 30 or 31 is set.
+// Writes the node's record back to its file when flag bit 30 or 31 is set;
+// a path that would pass through a link is refused like one that cannot be
+// built.
 // The bits are cleared only once all 1480 bytes are written; after a failure
 // they stay set so that a later flush tries again. Group nodes are left
 // alone. Returns false when something failed (logged).

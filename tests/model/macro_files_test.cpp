@@ -339,6 +339,36 @@ TEST_P(FlushTest, ClearsTheMarksOnlyAfterACompleteWrite) {
   EXPECT_TRUE(flush(tree, group, list, folder));  // groups are left alone
 }
 
+TEST(MacroFiles, WritesNeverPassThroughALink) {
+  TempDir dir;
+  fs::create_directories(dir / "Mac");
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", dir / "Mac/G");
+  EXPECT_TRUE(PathStaysInside(dir / "Mac", dir / "Mac/H/x.mcf"));
+  EXPECT_FALSE(PathStaysInside(dir / "Mac", dir / "Mac/G/x.mcf"));
+  EXPECT_FALSE(PathStaysInside(dir / "Mac", dir / "Mac/../x.mcf"));
+  EXPECT_FALSE(PathStaysInside(dir / "Mac", dir / "Other/x.mcf"));
+
+  // A tree that names the linked folder as a group: the flush refuses.
+  SimpleMacroTree tree;
+  const TreeNode g = tree.InsertNode(kTreeTop, true, {}, "G", 0);
+  const TreeNode m = tree.InsertNode(g, false, {}, "x", 1);
+  MacroList list;
+  list.AddMacro(SampleMacro(1, "x"))->flags = kMacroEventsChanged;
+  LogCapture log;
+  EXPECT_FALSE(Flush_Dirty_Macro(tree, m, list, dir / "Mac"));
+  EXPECT_TRUE(log.Contains("Flush_Dirty_Macro: TreeItem_To_FilePath failed"));
+  EXPECT_FALSE(fs::exists(dir / "outside/x.mcf"));
+
+  // A folder copy whose destination holds the link skips what would go there.
+  WriteEncoded(dir / "Src/G/y.mcf", SampleMacro(2, "y"));
+  WriteEncoded(dir / "Src/z.mcf", SampleMacro(3, "z"));
+  const FolderCopyResult r = CopyMacroFolder(dir / "Mac", dir / "Src", false, false, 0);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_FALSE(fs::exists(dir / "outside/y.mcf"));
+  EXPECT_TRUE(fs::exists(dir / "Mac/z.mcf"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FlushTest,
     ::testing::Values(FlushCase{MacroKind::kMacro, "Flush_Dirty_Macro", "Flush_Dirty_Macro: TreeItem_To_FilePath failed"},
