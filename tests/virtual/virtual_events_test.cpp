@@ -233,6 +233,20 @@ TEST(VirtualHidAccessMatch, TextFilterAndOrder) {
   ASSERT_TRUE(keyboard);
   EXPECT_EQ(keyboard->Info().node, "virtual:tarn");
   EXPECT_FALSE(access.Open(0xFF00, 2, "VID_258a&PID_1007", nullptr, "cmd"));
+  // A device the system refuses is present but does not open; the next
+  // device with the same ids still can.
+  mouse->SetOpenRefused(true);
+  EXPECT_TRUE(access.IsPresent(0xFF00, 1, "VID_258a&PID_1007", test::FeatureLength(6)));
+  auto past_refused = access.Open(0xFF00, 1, "VID_258a&PID_1007", test::FeatureLength(6), "cmd");
+  ASSERT_TRUE(past_refused);
+  EXPECT_EQ(past_refused->Info().node, "virtual:tarn");
+  EXPECT_FALSE(access.Refused("VID_258a&PID_1007"));
+  EXPECT_FALSE(access.Open(0xFF00, 1, "VID_258a&PID_1007", test::InputLength(8), "notify"));
+  EXPECT_TRUE(access.Refused("VID_258a&PID_1007"));
+  mouse->SetOpenRefused(false);
+  EXPECT_TRUE(access.Open(0xFF00, 1, "VID_258a&PID_1007", test::InputLength(8), "notify"));
+  EXPECT_FALSE(access.Refused("VID_258a&PID_1007"));
+
   // The ordinary pointer collection is there, on its own usage page.
   auto pointer = access.Open(0x01, 0x02, "VID_258a&PID_1007", nullptr, "x");
   ASSERT_TRUE(pointer);

@@ -139,13 +139,23 @@ bool VirtualDevice::CollectionPresent(int index) const {
   return index >= 0 && index < static_cast<int>(hidden_.size()) && !hidden_[index];
 }
 
+void VirtualDevice::SetOpenRefused(bool refused) {
+  std::lock_guard lock(mutex_);
+  open_refused_ = refused;
+}
+
+bool VirtualDevice::OpenRefused() const {
+  std::lock_guard lock(mutex_);
+  return open_refused_;
+}
+
 std::unique_ptr<HidDevice> VirtualDevice::OpenCollection(int index) {
   if (index < 0 || index >= static_cast<int>(infos_.size())) return nullptr;
   auto slot = std::make_unique<HandleSlot>();
   slot->collection = index;
   {
     std::lock_guard lock(mutex_);
-    if (!plugged_ || hidden_[index]) return nullptr;
+    if (!plugged_ || hidden_[index] || open_refused_) return nullptr;
     slot->generation = generation_;
     handles_.push_back(slot.get());
     UpdateWakeLocked();

@@ -89,7 +89,12 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   void SetCollectionHidden(int index, bool hidden);
   bool CollectionPresent(int index) const;
 
-  // Opens collection `index` (null while unplugged, hidden or for a bad index).
+  // The system refuses to open the device (no permission): Open finds it but
+  // gets no handle, and the set reports it as refused.
+  void SetOpenRefused(bool refused);
+  bool OpenRefused() const;
+
+  // Opens collection `index` (null while unplugged, hidden, refused or for a bad index).
   // The handle keeps the device alive.
   std::unique_ptr<HidDevice> OpenCollection(int index);
 
@@ -170,6 +175,7 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   std::vector<HidCollectionInfo> infos_;
   std::vector<std::deque<std::vector<std::uint8_t>>> input_queues_;
   std::vector<bool> hidden_;
+  bool open_refused_ = false;
 
   bool plugged_ = true;
   std::uint64_t generation_ = 1;

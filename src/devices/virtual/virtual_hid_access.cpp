@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/log.h"
+
 namespace nimbrel {
 
 // Shared with the devices' listeners, so that a device that outlives the
@@ -55,13 +57,12 @@ void VirtualHidAccess::SetPlugObserver(VirtualPlugListener observer) {
   observer_->observer = std::move(observer);
 }
 
-std::pair<std::shared_ptr<VirtualDevice>, int> VirtualHidAccess::Match(std::uint16_t usage_page,
-                                                                       std::uint16_t usage,
-                                                                       std::string_view match_text,
-                                                                       const HidFilter& filter) const {
+std::vector<std::pair<std::shared_ptr<VirtualDevice>, int>> VirtualHidAccess::Matches(
+    std::uint16_t usage_page, std::uint16_t usage, std::string_view match_text, const HidFilter& filter) const {
+  std::vector<std::pair<std::shared_ptr<VirtualDevice>, int>> found;
   std::uint16_t vendor_id = 0;
   std::uint16_t product_id = 0;
-  if (!ParseMatchText(match_text, vendor_id, product_id)) return {nullptr, -1};
+  if (!ParseMatchText(match_text, vendor_id, product_id)) return found;
   for (const auto& device : Devices()) {
     if (device->vendor_id() != vendor_id || device->product_id() != product_id || !device->Plugged()) continue;
     const auto& collections = device->Collections();
@@ -71,23 +72,48 @@ std::pair<std::shared_ptr<VirtualDevice>, int> VirtualHidAccess::Match(std::uint
         continue;
       }
       if (filter && !filter(info)) continue;
-      return {device, static_cast<int>(i)};
+      found.emplace_back(device, static_cast<int>(i));
+      break;  // the first collection of each device
     }
   }
-  return {nullptr, -1};
+  return found;
 }
 
 std::unique_ptr<HidDevice> VirtualHidAccess::Open(std::uint16_t usage_page, std::uint16_t usage,
                                                   std::string_view match_text, const HidFilter& filter,
-                                                  std::string_view /*role: named by the trace layer*/) {
-  auto [device, index] = Match(usage_page, usage, match_text, filter);
-  if (!device) return nullptr;
-  return device->OpenCollection(index);
+                                                  std::string_view role) {
+  bool refused = false;
+  std::unique_ptr<HidDevice> opened;
+  for (const auto& [device, index] : Matches(usage_page, usage, match_text, filter)) {
+    if (device->OpenRefused()) {
+      g_pfnLog("virtual: no permission to open %s (%.*s)", device->DeviceName().c_str(),
+               static_cast<int>(role.size()), role.data());
+      refused = true;
+      continue;
+    }
+    if ((opened = device->OpenCollection(index))) break;
+  }
+  std::uint16_t vendor_id = 0;
+  std::uint16_t product_id = 0;
+  if (ParseMatchText(match_text, vendor_id, product_id)) {
+    std::lock_guard lock(mutex_);
+    refused_[{vendor_id, product_id}] = !opened && refused;
+  }
+  return opened;
 }
 
 bool VirtualHidAccess::IsPresent(std::uint16_t usage_page, std::uint16_t usage, std::string_view match_text,
                                  const HidFilter& filter) {
-  return Match(usage_page, usage, match_text, filter).first != nullptr;
+  return !Matches(usage_page, usage, match_text, filter).empty();
+}
+
+bool VirtualHidAccess::Refused(std::string_view match_text) const {
+  std::uint16_t vendor_id = 0;
+  std::uint16_t product_id = 0;
+  if (!ParseMatchText(match_text, vendor_id, product_id)) return false;
+  std::lock_guard lock(mutex_);
+  const auto it = refused_.find({vendor_id, product_id});
+  return it != refused_.end() && it->second;
 }
 
 }  // namespace nimbrel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -37,16 +38,21 @@ class VirtualHidAccess final : public HidAccess {
                                   const HidFilter& filter, std::string_view role) override;
   bool IsPresent(std::uint16_t usage_page, std::uint16_t usage, std::string_view match_text,
                  const HidFilter& filter) override;
+  // Whether the last Open of these ids found only devices that refuse opening.
+  bool Refused(std::string_view match_text) const override;
 
  private:
   struct ObserverSlot;
   // The device and collection Open would take; null device when none.
-  std::pair<std::shared_ptr<VirtualDevice>, int> Match(std::uint16_t usage_page, std::uint16_t usage,
-                                                       std::string_view match_text, const HidFilter& filter) const;
+  // The device and collection of every match, in order.
+  std::vector<std::pair<std::shared_ptr<VirtualDevice>, int>> Matches(std::uint16_t usage_page, std::uint16_t usage,
+                                                                      std::string_view match_text,
+                                                                      const HidFilter& filter) const;
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<VirtualDevice>> devices_;
   std::shared_ptr<ObserverSlot> observer_;
+  std::map<std::pair<std::uint16_t, std::uint16_t>, bool> refused_;
 };
 
 }  // namespace nimbrel
