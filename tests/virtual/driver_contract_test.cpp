@@ -3,12 +3,14 @@
 // every read must return what the device holds.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "devices/hid/drv_olm.h"
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
+#include "devices/hid/hid_trace.h"
 #include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "support/test_support.h"
@@ -105,6 +107,33 @@ TEST_F(DriverContractTest, MouseWritesLandInTheDevice) {
   EXPECT_EQ(s.mode, 3);
   // Nothing the device refused.
   for (const auto& t : set.mouse->Transfers()) EXPECT_TRUE(t.ok);
+}
+
+TEST_F(DriverContractTest, TraceOfAModeQuery) {
+  test::TempDir dir;
+  {
+    auto trace = TransferTrace::Create(dir / "t");
+    ASSERT_TRUE(trace);
+    TracingHidAccess traced(*set.access, trace);
+    TracingPacer traced_pacer(pacer, trace);
+    MouseDrvConfig config;
+    config.usb = {0x258A, 0x1007};
+    CDrvVesk drv(traced, traced_pacer, prompts, config, sensors, state);
+    ASSERT_EQ(drv.FindDev(), 1);
+    set.mouse->StopAnswering();
+    EXPECT_EQ(drv.GetMode(), 0xFF);
+  }
+  std::ifstream in(dir / "t");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 10u);
+  const std::vector<std::string> tail(lines.end() - 10, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"SET 258a:1007 050200000000", "WAIT 20",
+                                            "FAIL GET 258a:1007 050000000000", "WAIT 200",
+                                            "FAIL GET 258a:1007 050000000000", "WAIT 200",
+                                            "FAIL GET 258a:1007 050000000000", "CLOSE 258a:1007 cmd",
+                                            "CLOSE 258a:1007 data", "CLOSE 258a:1007 notify"}));
+  EXPECT_EQ(lines.front(), "OPEN 258a:1007 cmd ok");
 }
 
 TEST_F(DriverContractTest, MouseReportingAnotherSensorIsRefused) {
