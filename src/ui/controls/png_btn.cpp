@@ -202,13 +202,13 @@ void CComboBtn::SelectItem(int position) {
     nSelPos = -1;
     nSelValue = -1;
     SetCaption(QString(), nTextX);
-    if (ctx_ && ctx_->settings && ctx_->settings->nBtnTips) SetTipText(QString());
+    if (ctx_.settings && ctx_.settings->nBtnTips) SetTipText(QString());
     return;
   }
   nSelPos = position;
   nSelValue = items[position].value;
   SetCaption(items[position].text, nTextX);
-  if (ctx_ && ctx_->settings && ctx_->settings->nBtnTips) SetTipText(items[position].text);
+  if (ctx_.settings && ctx_.settings->nBtnTips) SetTipText(items[position].text);
 }
 
 int CComboBtn::SelectValue(std::int32_t value) {
@@ -241,15 +241,13 @@ void CComboBtn::OpenList() {
     at = mapToGlobal(QPoint(2, 0)) - QPoint(0, kItemHeight * n);
   }
   params.anchor = at;
-  if (ctx_ != nullptr) {
-    if (ctx_->settings) {
-      params.clr_nr = ctx_->settings->clrMenuTxtNr;
-      params.clr_ov = ctx_->settings->clrMenuTxtOv;
-      params.clr_dn = ctx_->settings->clrMenuTxtDn;
-    }
-    params.images = MenuImagePaths(ctx_->skin_dir);
-    params.font = ctx_->app_font;
+  if (ctx_.settings) {
+    params.clr_nr = ctx_.settings->clrMenuTxtNr;
+    params.clr_ov = ctx_.settings->clrMenuTxtOv;
+    params.clr_dn = ctx_.settings->clrMenuTxtDn;
   }
+  if (!ctx_.skin_dir.empty()) params.images = MenuImagePaths(ctx_.skin_dir);
+  params.font = ctx_.app_font;
   params.tag = nCtrlId;
   params.checked_id = nSelValue;
   CreateMenuEx(params, menu);
@@ -343,7 +341,7 @@ CComboBtn* CreateComboBtn(const SkinContext& ctx, QWidget* owner, const QImage& 
   auto set = LoadButtonSet(ctx, normal, over, down);
   if (!set) return nullptr;
   auto* btn = new CComboBtn(owner);
-  btn->SetContext(&ctx);
+  btn->SetContext(ctx);
   SetupButton(ctx, *btn, owner_bkg, *set, false, bTips, caption, x, y, false);
   return btn;
 }
@@ -366,6 +364,7 @@ void ReskinButtons(const SkinContext& ctx, const QImage& owner_bkg,
     btn->SetBackground(owner_bkg.isNull() ? QImage() : CropImage(owner_bkg, r.x(), r.y(), nr.width(), nr.height()));
     btn->resize(nr.size());
     btn->SetImages(nr, ov, dn);
+    if (auto* combo = dynamic_cast<CComboBtn*>(btn)) combo->SetContext(ctx);
   }
 }
 

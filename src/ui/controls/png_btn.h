@@ -98,7 +98,9 @@ class CComboBtn : public CPngBtn {
 
   explicit CComboBtn(QWidget* owner);
 
-  void SetContext(const SkinContext* ctx) { ctx_ = ctx; }
+  // The skin the pop-up list is drawn from and the menu colours; kept as a
+  // copy, and renewed by ReskinButtons after a skin change.
+  void SetContext(const SkinContext& ctx) { ctx_ = ctx; }
   void AddItem(int list, std::int32_t value, const QString& text);
   void ClearList(int list);
   void SetActiveList(int list);
@@ -120,7 +122,7 @@ class CComboBtn : public CPngBtn {
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
  private:
-  const SkinContext* ctx_ = nullptr;
+  SkinContext ctx_;
   std::array<std::vector<ComboItem>, kLists> lists_;
   int nActiveList = 0;
   int nSelPos = -1;
