@@ -9,6 +9,8 @@
 #include "app/nimbrel_app.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
+#include "devices/descriptions/current_sensor_lookup.h"
+#include "devices/descriptions/device_descriptions.h"
 #include "model/key_code.h"
 #include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
@@ -79,8 +81,13 @@ int RunKeycode(Invocation& inv) {
   app_options.single_instance = false;
   CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), app_options);
   app.InitInstance();
+  // The device descriptions give the current sensor (DPI-lock keys).
+  DeviceDescriptions descriptions;
   if (app.stage() == CNimbrelApp::Stage::kNotStarted)
     err << "nimbrelctl keycode: product data folder not found; default settings, no texts\n";
+  else
+    LoadDeviceDescriptions(app.cfg(), app.gVar(), prompts, descriptions);
+  CurrentSensorLookup sensor(descriptions);
 
   GlobalSettings settings = app.gVar();
   if (input_method.given) settings.nInputMethod = static_cast<int>(input_method.value);
@@ -90,6 +97,7 @@ int RunKeycode(Invocation& inv) {
   ctx.settings = &settings;
   ctx.texts = TextsOf(app.texts());
   ctx.layout = layout.get();
+  ctx.sensor = &sensor;
 
   std::int32_t code = keyinfo_to_hardware_code(*family, ki, ctx);
   std::string name = GetKeyName(ki, ctx);

@@ -30,7 +30,10 @@ std::filesystem::path NimbrelCtl() {
 class KeycodeCommand : public ::testing::Test {
  protected:
   KeycodeCommand() {
-    dir_.Write("data/cfg.ini", "[OPT]\nappdir=KeycodeTest\nKbType=1\nInputMethod=2\n");
+    dir_.Write("data/cfg.ini",
+               "[OPT]\nappdir=KeycodeTest\nKbType=1\nInputMethod=2\nMsFw=1\n"
+               "[MS]\nSensor=13152\nSnipMenu=1,0\n"
+               "[SENSOR_1]\nSensor=13152\nDPISET=400,800,1600\nDPILK=9,10,11\nK1_1=1,11,0,1\n");
     dir_.Write("data/text.xml",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n"
                "<tc_fire>Fire</tc_fire><tc_menu>Right</tc_menu><tc_PL>Play</tc_PL>"
@@ -69,7 +72,8 @@ TEST_F(KeycodeCommand, PrintsCodeAndName) {
       {"olm --kind 2 --key1 250", "0x00B00000\nFn\n"},
       {"olm --kind 3 --id 34", "0xCD000001\nPlay\n"},
       {"olm --kind 8 --id 163", "-1\nShift\n"},
-      {"vesk --kind 8 --id 166 --param 1", "-1\nSnipe - 0\n"},
+      {"vesk --kind 8 --id 166 --param 2", "0x00000A42\nSnipe - 800\n"},
+      {"vesk --kind 8 --id 166 --param 4", "-1\nSnipe - 0\n"},
       {"vesk --kind 5 --macro 0x1234", "-1\n\n"},
       {"vesk --kind 9 --param 0x04001234", "0x04001234\n\n"},
   };
