@@ -9,7 +9,6 @@
 #include "app/nimbrel_app.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
-#include "devices/descriptions/current_sensor_lookup.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "model/key_code.h"
 #include "platform/app_platform.h"

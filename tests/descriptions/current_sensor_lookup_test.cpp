@@ -1,4 +1,4 @@
-#include "devices/descriptions/current_sensor_lookup.h"
+#include "devices/descriptions/device_descriptions.h"
 
 #include <gtest/gtest.h>
 
