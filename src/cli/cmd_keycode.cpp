@@ -10,6 +10,8 @@
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "model/macro_library.h"
+#include "model/macro_lookup.h"
 #include "model/key_code.h"
 #include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
@@ -80,13 +82,18 @@ int RunKeycode(Invocation& inv) {
   app_options.single_instance = false;
   CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), app_options);
   app.InitInstance();
-  // The device descriptions give the current sensor (DPI-lock keys).
+  // The device descriptions give the current sensor (DPI-lock keys), the
+  // macro and bullet folders the macros.
   DeviceDescriptions descriptions;
-  if (app.stage() == CNimbrelApp::Stage::kNotStarted)
+  MacroLibrary library;
+  if (app.stage() == CNimbrelApp::Stage::kNotStarted) {
     err << "nimbrelctl keycode: product data folder not found; default settings, no texts\n";
-  else
+  } else {
     LoadDeviceDescriptions(app.cfg(), app.gVar(), prompts, descriptions);
+    LoadMacroLibrary(library, app.gVar(), app.szDataDir(), app.szExeDir());
+  }
   CurrentSensorLookup sensor(descriptions);
+  MacroListLookup macros(library.macros, library.bullets);
 
   GlobalSettings settings = app.gVar();
   if (input_method.given) settings.nInputMethod = static_cast<int>(input_method.value);
@@ -97,6 +104,7 @@ int RunKeycode(Invocation& inv) {
   ctx.texts = TextsOf(app.texts());
   ctx.layout = layout.get();
   ctx.sensor = &sensor;
+  ctx.macros = &macros;
 
   std::int32_t code = keyinfo_to_hardware_code(*family, ki, ctx);
   std::string name = GetKeyName(ki, ctx);

@@ -37,12 +37,14 @@ class KeycodeCommand : public ::testing::Test {
     dir_.Write("data/text.xml",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n"
                "<tc_fire>Fire</tc_fire><tc_menu>Right</tc_menu><tc_PL>Play</tc_PL>"
-               "<tc_snipe>Snipe</tc_snipe><tc_ctrl>Strg</tc_ctrl>\n</config>\n");
+               "<tc_snipe>Snipe</tc_snipe><tc_mac_def>Macro</tc_mac_def><tc_ctrl>Strg</tc_ctrl>\n</config>\n");
   }
 
-  CommandResult Keycode(const std::string& args) const {
+  CommandResult Keycode(const std::string& args) const { return Ctl("keycode " + args); }
+
+  CommandResult Ctl(const std::string& args) const {
     std::string command = "XKB_DEFAULT_LAYOUT=us XDG_DATA_HOME='" + (dir_ / "home").string() + "' '" +
-                          NimbrelCtl().string() + "' --data-dir '" + (dir_ / "data").string() + "' keycode " + args +
+                          NimbrelCtl().string() + "' --data-dir '" + (dir_ / "data").string() + "' " + args +
                           " 2>/dev/null";
     CommandResult run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
@@ -82,6 +84,16 @@ TEST_F(KeycodeCommand, PrintsCodeAndName) {
     EXPECT_EQ(run.status, 0) << c.args;
     EXPECT_EQ(run.out, c.out) << c.args;
   }
+}
+
+TEST_F(KeycodeCommand, MacrosComeFromTheUsersMacroFolder) {
+  CommandResult made = Ctl("macro new Combo");
+  ASSERT_EQ(made.status, 0);
+  std::size_t at = made.out.find("id=");
+  ASSERT_NE(at, std::string::npos) << made.out;
+  std::string id = made.out.substr(at + 3, made.out.find_first_of(" \n", at) - at - 3);
+  EXPECT_EQ(Keycode("vesk --kind 5 --macro " + id).out, "0x01010070\nMacro - Combo\n");
+  EXPECT_EQ(Keycode("tarn --kind 5 --macro " + id).out, "0x10000100\nMacro - Combo\n");
 }
 
 TEST_F(KeycodeCommand, RejectsBadInput) {

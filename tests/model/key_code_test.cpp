@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/key_fixtures.h"
+#include "model/macro_lookup.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
@@ -218,6 +219,40 @@ TEST(KeyFamilyNames, ParseAnyCase) {
   EXPECT_EQ(ParseKeyFamily("TARN"), KeyFamily::Tarn);
   EXPECT_EQ(ParseKeyFamily("Olm"), KeyFamily::Olm);
   EXPECT_FALSE(ParseKeyFamily("pad"));
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(MacroListLookup, CodesAndNamesFromTheLoadedLists) {
+  MacroList macros(MacroKind::kMacro);
+  MacroList bullets(MacroKind::kBullet);
+  StMacro record{};
+  record.magic = kMacroMagic;
+  record.MacroID = 0x123456;
+  record.loop_mode = 1;
+  record.repeat_count = 4;
+  record.SetName("Combo");
+  macros.AddMacro(record);
+  record.MacroID = 0x654321;
+  record.loop_mode = 0;
+  record.repeat_count = 0;
+  record.SetName("AK");
+  bullets.AddBullet(record);
+
+  MacroListLookup lookup(macros, bullets);
+  KeyContext ctx;
+  ctx.macros = &lookup;
+  ctx.texts = test::IdTexts();
+  EXPECT_EQ(keyinfo_to_hardware_code(KeyFamily::Vesk, test::Macro(kKindMacro, 0x123456), ctx), 0x04020070);
+  EXPECT_EQ(keyinfo_to_hardware_code(KeyFamily::Tarn, test::Macro(kKindMacro, 0x123456), ctx), 0x10000500);
+  EXPECT_EQ(keyinfo_to_hardware_code(KeyFamily::Vesk, test::Macro(kKindBullet, 0x654321), ctx), 0x01010060);
+  EXPECT_EQ(keyinfo_to_hardware_code(KeyFamily::Vesk, test::Macro(kKindMacro, 0x654321), ctx), -1);
+  EXPECT_EQ(GetKeyName(test::Macro(kKindMacro, 0x123456), ctx), "tc_mac_def - Combo");
+  EXPECT_EQ(GetKeyName(test::Macro(kKindBullet, 0x654321), ctx), "tc_bullet14 - AK");
 }
 
 }  // namespace
