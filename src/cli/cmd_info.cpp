@@ -69,6 +69,7 @@ void WriteJson(std::ostream& out, const CNimbrelApp& app, const std::vector<CliM
   w.BeginObject();
   w.Field("exeDir", app.szExeDir().string());
   w.Field("dataDir", app.szDataDir().string());
+  w.Field("logFile", LogPath().string());
   w.Field("title", app.pszTitle());
   w.Field("versionLabel", app.szVersionLabel());
   w.Key("devices").BeginArray();
@@ -111,6 +112,7 @@ void WriteText(std::ostream& out, const CNimbrelApp& app, const std::vector<CliM
   const GlobalSettings& g = app.gVar();
   out << "Product data folder: " << app.szExeDir().string() << "\n"
       << "Per-user data folder: " << app.szDataDir().string() << "\n"
+      << "Log file: " << LogPath().string() << (g.nDebug == 2 ? "" : " (written only with Debug=2)") << "\n"
       << "Title: " << app.pszTitle() << "\n"
       << "Version label: " << app.szVersionLabel() << "\n"
       << "Devices:";
