@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "description_fixture.h"
+#include "devices/descriptions/mouse_sensor_access.h"
 
 namespace nimbrel {
 namespace {
@@ -441,6 +442,33 @@ TEST(ProfileTemplates, ModesAreCopiedAndMissingFilesLeaveZero) {
   for (int m = 0; m < kMouseModes; ++m) EXPECT_EQ(l->d.templates[0][m][1].FunID, 0x01000013u);
   EXPECT_TRUE(l->Shown("Key num to small"));  // PRO2 has one of the sensor's two keys
   EXPECT_EQ(l->d.templates[3][0][0].FunID, 0u);
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(DescriptionSensorAccess, WhatDiscoverySees) {
+  auto l = test::LoadMouse("[MS]\nSensor=13152\nAutoSw=1\nLOD=2\n" + test::Sensor3360("DM=4\n") +
+                           "[SENSOR_2]\nSensor=13109\nMDNUM=6\nKM=2\nK1_1=1,11,0,1\n");
+  DescriptionSensorAccess access(l->d, l->prompts);
+  EXPECT_EQ(access.GetSenosr(17), 0x3335);
+  ASSERT_TRUE(access.pSensorCfg().has_value());
+  EXPECT_EQ(access.pSensorCfg()->nDM, 4);
+  EXPECT_EQ(access.FindSensorCfg(0x3335)->nMDNUM, 2);
+  EXPECT_FALSE(access.FindSensorCfg(0x3389).has_value());
+  access.set_cur_sensor(0x3335);
+  EXPECT_EQ(access.nCfgSensor(), 0x3335);
+  access.set_cur_sensor(0x3389);
+  EXPECT_FALSE(access.pSensorCfg().has_value());
+  EXPECT_TRUE(l->Shown("set_cur_sensor:  pSensorCfg=null for 0x3389"));
+
+  const MouseDrvConfig c = MakeMouseDrvConfig(l->d.Ms, l->gVar);
+  EXPECT_EQ(c.usb.pid, 0x1007);
+  EXPECT_TRUE(c.bAutoSwitch);
+  EXPECT_EQ(c.nLOD, 2);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void DescriptionSection::Report(const char* title, const std::string& text) {
   prompts_.MessageBox(title, text);
 }
 
-std::string Format(const char* format, ...) {
+std::string FormatText(const char* format, ...) {
   char buffer[512];
   va_list args;
   va_start(args, format);

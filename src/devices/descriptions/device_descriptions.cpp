@@ -110,7 +110,7 @@ int ReadProfileTemplates(const IniFile& procfg, UserPrompts& prompts, DeviceDesc
   // but leave the description itself as it is.
   MouseDescription ms = d.Ms;
   for (int n = 1; n <= kProfileTemplates; ++n) {
-    DescriptionSection s(procfg, Format("PRO%d", n), prompts, "ReadProfileTemplates");
+    DescriptionSection s(procfg, FormatText("PRO%d", n), prompts, "ReadProfileTemplates");
     d.templates[n - 1] = MouseKeyTables{};
     ReadMouseKeyLines(s, ms, key_num, d.templates[n - 1]);
   }

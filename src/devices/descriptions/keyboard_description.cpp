@@ -114,7 +114,7 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
   kb.KbLayout = s.Int("KbLayout", 0);
   kb.KbDrawType = s.Int("KbDrawType", 0);
   ReadBytes(s, "NeonSpeed", 10, kb.NeonSpeed);
-  for (int i = 0; i < 3; ++i) ReadBytes(s, Format("Direct%d", i + 1), 10, kb.Direct[i]);
+  for (int i = 0; i < 3; ++i) ReadBytes(s, FormatText("Direct%d", i + 1), 10, kb.Direct[i]);
   if (const auto l = s.List("EftKeyEx", 16, 4)) kb.EftKeyEx.assign(l->begin(), l->end());
   if (const auto r = s.List("rcKB", 10, 5)) {
     if (r->size() != 4) {
@@ -177,11 +177,11 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
   ReadBytes(s, "CustomGp", 10, kb.CustomGp);
   if (auto c = ReadRgb(s, "clrVorirer")) kb.clrVorirer = *c;
   for (int n = 1; n <= kb.VorirerGroupNum; ++n) {
-    const auto keys = s.List(Format("VorirerKey%d", n), 16, kMaxKbKeys);
+    const auto keys = s.List(FormatText("VorirerKey%d", n), 16, kMaxKbKeys);
     if (!keys) break;
     ColourGroup g;
     g.keys.assign(keys->begin(), keys->end());
-    if (const auto colours = s.List(Format("VorirerKeyColor%d", n), 16, kMaxKbKeys)) {
+    if (const auto colours = s.List(FormatText("VorirerKeyColor%d", n), 16, kMaxKbKeys)) {
       // A group key's colour is one of the 8 colours, 0 the default colour.
       for (std::uint32_t c : *colours) g.colours.push_back(c >= 1 && c <= 8 ? static_cast<std::uint8_t>(c) : 0);
     }
@@ -199,7 +199,7 @@ void ReadKbLedSlots(DescriptionSection& s, KeyboardDescription& kb) {
     for (int c = 0; c < kKbLedSlotColours; ++c) slot.w[7 + c] = static_cast<std::int32_t>(kKbSlotColours[c]);
   }
   for (int n = 1; n <= kKbLedSlots; ++n) {
-    const auto l = s.List(Format("LedOpt%d", n), 10, 26);
+    const auto l = s.List(FormatText("LedOpt%d", n), 10, 26);
     if (!l) continue;
     std::array<std::uint32_t, 26> b{};
     std::copy(l->begin(), l->end(), b.begin());
@@ -220,7 +220,7 @@ void ReadKbKeys(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& pro
   kb.g_defKEY = {};
   kb.nKeyNum = 0;
   for (int n = 1; n <= kMaxKbKeys; ++n) {
-    const auto text = s.Text(Format("K%d", n));
+    const auto text = s.Text(FormatText("K%d", n));
     if (!text) break;
     const auto line = ParseLine(*text, {10, 10, 10, 10, 16, 16, 16, 10, 10});
     if (!line || line->size() < 9) {
@@ -243,7 +243,7 @@ void ReadKbKeys(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& pro
     for (int i = 0; i < kb.nKeyNum; ++i) {
       for (int j = i + 1; j < kb.nKeyNum; ++j) {
         if (kb.g_defKEY[i].nMatrixInx == kb.g_defKEY[j].nMatrixInx) {
-          s.Report(kTitleWarning, Format("Key%d and Key%d has the same matrix index", i + 1, j + 1));
+          s.Report(kTitleWarning, FormatText("Key%d and Key%d has the same matrix index", i + 1, j + 1));
         }
       }
     }
@@ -272,7 +272,7 @@ void ReadFnTable(const IniFile& cfg, UserPrompts& prompts, KeyboardDescription& 
       s.Report(kTitleWarning, "k>=64");
       continue;
     }
-    const auto text = s.Text(Format("K%d", n));
+    const auto text = s.Text(FormatText("K%d", n));
     if (!text) continue;
     const auto line = ParseLine(*text, {16, 16, 16, 10});
     if (!line || line->size() < 3) {
@@ -312,7 +312,7 @@ void ReadGestTable(const IniFile& cfg, UserPrompts& prompts, KeyboardDescription
   DescriptionSection s(cfg, "GEST", prompts, "ReadGestTable");
   kb.gestures = {};
   for (int n = 1; n <= kGestures; ++n) {
-    const auto text = s.Text(Format("K%d", n));
+    const auto text = s.Text(FormatText("K%d", n));
     if (!text) continue;
     const auto line = ParseLine(*text, {16, 16, 16, 10});
     if (!line || line->size() < 4) {

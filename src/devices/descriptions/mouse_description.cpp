@@ -34,7 +34,7 @@ std::uint32_t Clamp32(std::uint32_t v, std::uint32_t hi) { return v > hi ? hi : 
 
 void ReadLedOpt(DescriptionSection& s, MouseDescription& ms) {
   for (int n = 1; n <= kMouseLedSlots; ++n) {
-    const auto list = s.List(Format("LedOpt%d", n), 10, 29);
+    const auto list = s.List(FormatText("LedOpt%d", n), 10, 29);
     if (!list) continue;
     std::array<std::uint32_t, 29> b{};
     std::copy(list->begin(), list->end(), b.begin());
@@ -172,7 +172,7 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
   if (auto c = ReadRgb(s, "clrChijiBkg")) ms.clrChijiBkg = *c;
   if (auto c = ReadRgb(s, "clrDpiMark")) ms.clrDpiMark = *c;
   ms.ShowEx = static_cast<std::uint32_t>(s.Int("ShowEx", 0x010101));
-  for (int i = 0; i < 6; ++i) ms.ExKey[i] = static_cast<std::uint32_t>(s.Int(Format("ExKey%d", i + 1), 0));
+  for (int i = 0; i < 6; ++i) ms.ExKey[i] = static_cast<std::uint32_t>(s.Int(FormatText("ExKey%d", i + 1), 0));
   {
     const int scroll = s.Int("ScrollKey", 0);
     ms.ScrollKey = scroll == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scroll);
@@ -242,17 +242,17 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
 bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDescriptions& d) {
   SensorCfg& sc = d.sensors[n - 1];
   sc = SensorCfg{};
-  DescriptionSection s(cfg, Format("SENSOR_%d", n), prompts, kOp);
+  DescriptionSection s(cfg, FormatText("SENSOR_%d", n), prompts, kOp);
   const int sensor = s.Int("Sensor", 0);
   if (sensor == 0) return false;
   SensorDpiEntry* entry = FindSensorDpiEntry(d.sensorTable, sensor);
   if (!entry) {
-    s.Report(kTitleError, Format("Error, Sensor vaulue of %s section is 0x%x", s.name().c_str(), sensor));
+    s.Report(kTitleError, FormatText("Error, Sensor vaulue of %s section is 0x%x", s.name().c_str(), sensor));
     return false;
   }
   sc.Sensor = sensor;
 
-  for (int i = 0; i < 4; ++i) sc.RATE[i] = s.Int(Format("RATE%d", i + 1), sc.RATE[i]);
+  for (int i = 0; i < 4; ++i) sc.RATE[i] = s.Int(FormatText("RATE%d", i + 1), sc.RATE[i]);
   sc.DR[0] = s.Int("DR", 0x500);
   sc.DR[1] = s.Int("DR_2", sc.DR[0]);
   sc.DR[2] = s.Int("DR_3", sc.DR[0]);
@@ -290,7 +290,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
       e.hw.fill(0);
       for (std::size_t i = 0; i < hw->size(); ++i) e.hw[i] = static_cast<std::uint8_t>((*hw)[i]);
       if (static_cast<int>(hw->size()) != e.nCount) {
-        s.Report(kTitleWarning, Format("DPISET Num != DPIHW Num, sensor=0x%x", sensor));
+        s.Report(kTitleWarning, FormatText("DPISET Num != DPIHW Num, sensor=0x%x", sensor));
       }
     } else if (has_set) {
       for (int i = 0; i < kMaxSensorDpi; ++i) e.hw[i] = static_cast<std::uint8_t>(i < e.nCount ? i + 1 : 0);
@@ -300,7 +300,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
         e.lk.fill(0);
         for (std::size_t i = 0; i < lk->size(); ++i) e.lk[i] = static_cast<std::uint8_t>((*lk)[i]);
         if (static_cast<int>(lk->size()) != e.nCount) {
-          s.Report(kTitleWarning, Format("DPISET Num != DPILK Num, sensor=0x%x", sensor));
+          s.Report(kTitleWarning, FormatText("DPISET Num != DPILK Num, sensor=0x%x", sensor));
         }
       } else if (has_set) {
         e.lk = e.hw;
@@ -315,7 +315,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
     if (given == static_cast<std::size_t>(sc.nDM)) {
       for (std::size_t i = 0; i < given; ++i) sc.dpi[i] = static_cast<std::int32_t>((*dpi)[i]);
     } else {
-      if (given > 0) s.Report(kTitleWarning, Format("DPI != DM., sensor=0x%x", sensor));
+      if (given > 0) s.Report(kTitleWarning, FormatText("DPI != DM., sensor=0x%x", sensor));
       const auto builtin = DefaultDpiLevels(sensor);
       if (!builtin.empty()) {
         for (std::size_t i = 0; i < builtin.size() && i < sc.dpi.size(); ++i) sc.dpi[i] = builtin[i];
@@ -326,7 +326,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
     const auto values = entry->Values();
     for (int i = 0; i < sc.nDM; ++i) {
       if (std::find(values.begin(), values.end(), sc.dpi[i]) == values.end()) {
-        s.Report(kTitleWarning, Format("Wrong default dpi value: %d", sc.dpi[i]));
+        s.Report(kTitleWarning, FormatText("Wrong default dpi value: %d", sc.dpi[i]));
       }
     }
   }
@@ -357,7 +357,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
   ReadMouseKeyLines(s, d.Ms, sc.nKeyNum, sc.keys);
 
   for (int i = 0; i < kMaxMarks; ++i) {
-    const auto mark = s.List(Format("Mark%d", i + 1), 10, 5);
+    const auto mark = s.List(FormatText("Mark%d", i + 1), 10, 5);
     if (!mark) break;
     sc.nMarkNum = i + 1;
     if (mark->size() != 4) {

@@ -163,11 +163,6 @@ struct MouseDescription {
   int KbVID = 0;
   int KbPID = 0;
 
-  // State read from the mouse at discovery.
-  int nCurMode = 0;
-  std::array<int, kMouseModes> g_nCurDpiLevel{};
-  std::array<int, kMouseModes> g_nCurLODLevel{};
-
   // The LOD level count, 0 when lift-off is not supported.
   int LodLevels() const { return static_cast<int>(LOD & 0xFF); }
   int LodDefault() const { return static_cast<int>((LOD >> 8) & 0xFF); }

@@ -68,7 +68,7 @@ void ReadMouseKeyLines(DescriptionSection& section, MouseDescription& ms, int ke
   for (int m = 0; m < kMouseModes; ++m) {
     int count = 0;
     for (int i = 0; i < kMaxMouseKeys; ++i) {
-      const auto n = section.List(Format("K%d_%d", i + 1, m + 1), 16, 4);
+      const auto n = section.List(FormatText("K%d_%d", i + 1, m + 1), 16, 4);
       if (!n || n->size() < 4) continue;
       keys[m][i] = MouseKeyFromLine((*n)[0], (*n)[1], (*n)[2], (*n)[3], ms, section);
       ++count;
