@@ -40,7 +40,7 @@ TEST(CmdDescribe, BundledDataPrintsNoMessage) {
   EXPECT_TRUE(Has(text.out, "      K12 matrix 12 0x00000142 0x080000A6 "));  // snipe: lock code 1 of the sensor
   EXPECT_TRUE(Has(text.out, "Keyboard: VID 0x258A PID 0x0049"));
   EXPECT_TRUE(Has(text.out, "  K97 matrix 96 LED 96 Fn -1 0x20000000 Fn\n"));
-  EXPECT_TRUE(Has(text.out, "Pad: VID 0x258A PID 0x0030"));
+  EXPECT_TRUE(Has(text.out, "Pad: VID 0x258A PID 0x0050"));
 
   const Result json = Describe(home, data, true);
   EXPECT_EQ(json.rc, 0);
