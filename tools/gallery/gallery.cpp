@@ -48,6 +48,9 @@ class Sheet : public MessageWidget {
       f.setPixelSize(l.heading ? 13 : 11);
       f.setBold(l.heading);
       p.setFont(f);
+      // Labels sit on a dark plate so that they read on the light skin too.
+      const QRect box = p.fontMetrics().boundingRect(l.text).translated(l.at).adjusted(-4, -2, 4, 2);
+      p.fillRect(box, QColor(0, 0, 0, 150));
       p.setPen(ToQColor(l.heading ? ctx_.settings->clrBtnTxtDn : ctx_.settings->clrTxt));
       p.drawText(l.at, l.text);
     }

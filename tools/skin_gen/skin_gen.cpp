@@ -57,9 +57,9 @@ const Palette kDark{"dark",
                     QColor(120, 128, 140), QColor(67, 156, 200), QColor(110, 190, 230),
                     QColor(0, 0, 0),      QColor(32, 35, 41),   QColor(58, 63, 73)};
 const Palette kLight{"light",
-                     QColor(214, 220, 228), QColor(232, 236, 241), QColor(84, 96, 112),
-                     QColor(100, 114, 132), QColor(150, 162, 178), QColor(240, 244, 248),
-                     QColor(170, 180, 194), QColor(47, 132, 182),  QColor(90, 170, 215),
+                     QColor(214, 220, 228), QColor(232, 236, 241), QColor(64, 74, 88),
+                     QColor(80, 92, 108),  QColor(150, 162, 178), QColor(240, 244, 248),
+                     QColor(96, 108, 124),  QColor(47, 132, 182),  QColor(90, 170, 215),
                      QColor(90, 100, 115),  QColor(70, 78, 90),    QColor(104, 116, 132)};
 
 struct Mark {
@@ -169,11 +169,15 @@ void Generator::Face(QPainter& p, const QRectF& r, State s, double radius, bool 
       bottom = pal_.face_hi;
       border = pal_.accent;
       break;
-    case State::Down:
-      top = Mix(pal_.face, pal_.accent, accent_fill ? 0.85 : 0.30);
-      bottom = Mix(pal_.face, pal_.accent, accent_fill ? 0.70 : 0.22);
+    case State::Down: {
+      // Pressed captions are drawn in the accent colour: the face goes
+      // darker than normal so that they stay readable on both skins.
+      const QColor deep = pal_.face.darker(std::string(pal_.name) == "light" ? 175 : 115);
+      top = Mix(deep, pal_.accent, accent_fill ? 0.85 : 0.22);
+      bottom = Mix(deep, pal_.accent, accent_fill ? 0.70 : 0.15);
       border = pal_.accent_hi;
       break;
+    }
   }
   QLinearGradient g(box.topLeft(), box.bottomLeft());
   g.setColorAt(0, top);
@@ -1032,14 +1036,14 @@ void Generator::Menus() {
     const QColor bg = pal_.name == std::string("dark") ? QColor(30, 33, 40) : QColor(70, 80, 94);
     p.fillRect(img.rect(), bg);
     if (over) {
-      p.fillRect(QRectF(0, 0, 200, 25), Mix(bg, pal_.accent, 0.45));
+      p.fillRect(QRectF(0, 0, 200, 25), Mix(bg, pal_.accent, 0.22).lighter(125));
       p.fillRect(QRectF(0, 0, 3, 25), pal_.accent_hi);
     }
     p.fillRect(QRectF(0, 0, 1, 25), Alpha(pal_.line, 255));
     p.fillRect(QRectF(199, 0, 1, 25), Alpha(pal_.line, 255));
     if (sub) {
       p.setPen(Qt::NoPen);
-      p.setBrush(over ? QColor(Qt::white) : pal_.glyph_dim);
+      p.setBrush(over ? QColor(Qt::white) : pal_.glyph);
       const QPointF pts[3] = {{186, 8.5}, {191, 12.5}, {186, 16.5}};
       p.drawPolygon(pts, 3);
     }
