@@ -173,7 +173,7 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
   kb.StartGp = s.Int("StartGp", 32);
   kb.VorirerAddr = s.Int("VorirerAddr", 172);
   kb.VorirerGroupNum = std::clamp(s.Int("VorirerGroupNum", 5), 0, kMaxColourGroups);
-  kb.CustomGp = {0, static_cast<std::uint8_t>(kb.VorirerGroupNum - 1)};
+  kb.CustomGp = {0, static_cast<std::uint8_t>(std::max(kb.VorirerGroupNum - 1, 0))};
   ReadBytes(s, "CustomGp", 10, kb.CustomGp);
   if (auto c = ReadRgb(s, "clrVorirer")) kb.clrVorirer = *c;
   for (int n = 1; n <= kb.VorirerGroupNum; ++n) {
