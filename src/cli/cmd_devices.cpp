@@ -1,0 +1,280 @@
+// nimbrelctl devices: finds each configured device as the program does at
+// start-up and tells found, not found or refused, with what discovery read
+// of the mouse: sensor, mode, and the current DPI and lift-off levels per
+// mode. --simulate runs against the virtual devices, otherwise against the
+// hidraw nodes; --trace FILE records every transfer and wait.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/log.h"
+#include "app/nimbrel_app.h"
+#include "cli/cli.h"
+#include "cli/cli_prompts.h"
+#include "cli/json_writer.h"
+#include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/device_drivers.h"
+#include "devices/hid/hid_trace.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/virtual/virtual_demo_set.h"
+#include "platform/app_platform.h"
+#include "platform/hidraw_access.h"
+
+namespace nimbrel::cli {
+
+namespace {
+
+std::string Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04x", value & 0xFFFF);
+  return text;
+}
+
+struct DeviceReport {
+  std::string name;    // mouse, keyboard, pad, switch keyboard
+  std::string family;  // Vesk, Tarn, Olm, Pad
+  UsbId usb;
+  std::string status;  // found, not found, refused
+  std::string reason;  // why refused
+  // Mouse only.
+  int sensor = 0;
+  int mode = -1;
+  int modes = 0;
+  std::vector<int> dpi_levels;
+  std::vector<int> lod_levels;
+};
+
+// The virtual set that stands for the configured devices.
+VirtualDemoIds SimulatedIds(const GlobalSettings& g, const DeviceDescriptions& d) {
+  VirtualDemoIds ids;
+  ids.mouse_product_id = 0;
+  ids.keyboard_product_id = 0;
+  ids.pad_product_id = 0;
+  if (g.nMsFw != 0) {
+    ids.mouse_vendor_id = static_cast<std::uint16_t>(d.Ms.VID);
+    ids.mouse_product_id = static_cast<std::uint16_t>(d.Ms.PID);
+    if (const int index = SensorIndexOf(d.nCfgSensor)) ids.sensor_index = static_cast<std::uint8_t>(index);
+    if (d.Ms.KeySwVk[0] != 0) {
+      ids.switch_keyboard = d.Ms.KbIC == kKbICOlm ? VirtualKeyboardFamily::kOlm
+                            : d.Ms.KbIC == kKbICTarn ? VirtualKeyboardFamily::kTarn
+                                                     : VirtualKeyboardFamily::kNone;
+      ids.switch_vendor_id = static_cast<std::uint16_t>(d.Ms.KbVID);
+      ids.switch_product_id = static_cast<std::uint16_t>(d.Ms.KbPID);
+    }
+  }
+  if (g.nKbFw == kKbFwTarn) {
+    ids.keyboard = VirtualKeyboardFamily::kTarn;
+    ids.keyboard_vendor_id = static_cast<std::uint16_t>(d.Kb.VID);
+    ids.keyboard_product_id = static_cast<std::uint16_t>(d.Kb.PID);
+  }
+  if (g.nPadFw == kPadFwPad) {
+    ids.pad_vendor_id = static_cast<std::uint16_t>(d.Pad.VID);
+    ids.pad_product_id = static_cast<std::uint16_t>(d.Pad.PID);
+  }
+  return ids;
+}
+
+// Runs discovery with one driver and words the outcome.
+template <typename Driver>
+DeviceReport Discover(Driver& driver, const char* name, const char* family, UsbId usb, HidAccess& access,
+                      CliPrompts& prompts, std::vector<std::uint16_t> other_pids = {}) {
+  DeviceReport r{name, family, usb};
+  const std::size_t messages_before = prompts.messages().size();
+  const int found = driver.FindDev();
+  if (found == 1) {
+    r.status = "found";
+  } else if (found == -1) {
+    r.status = "refused";
+    if (prompts.messages().size() > messages_before) r.reason = prompts.messages().back().text;
+  } else if (access.Refused(MatchTextLower(usb.vid, usb.pid)) ||
+             std::any_of(other_pids.begin(), other_pids.end(),
+                         [&](std::uint16_t pid) { return access.Refused(MatchTextLower(usb.vid, pid)); })) {
+    r.status = "refused";
+    r.reason = "access denied: install the udev rule 70-nimbrel.rules and plug the device in again";
+  } else {
+    r.status = "not found";
+    if (prompts.messages().size() > messages_before) r.reason = prompts.messages().back().text;
+  }
+  return r;
+}
+
+void AddMouseState(DeviceReport& r, const CDrvVesk& drv, const DeviceDescriptions& d) {
+  r.sensor = drv.DetectedSensor();
+  r.mode = drv.Mode();
+  r.modes = d.pSensorCfg() ? std::min(d.pSensorCfg()->nModeNum, mouse::kModeCount) : mouse::kModeCount;
+  for (int m = 0; m < r.modes; ++m) {
+    r.dpi_levels.push_back(d.Ms.g_nCurDpiLevel[m]);
+    if (d.Ms.LOD != 0) r.lod_levels.push_back(d.Ms.g_nCurLODLevel[m]);
+  }
+}
+
+std::string ModeText(int mode) {
+  if (mode >= 1 && mode <= mouse::kModeCount) return std::to_string(mode);
+  return mode < 0 ? "not read" : "unknown";
+}
+
+std::string Join(const std::vector<int>& values) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + std::to_string(values[i]);
+  return text;
+}
+
+void WriteText(std::ostream& out, const std::vector<DeviceReport>& reports) {
+  for (const auto& r : reports) {
+    out << r.name << " " << Hex4(r.usb.vid) << ":" << Hex4(r.usb.pid) << " (" << r.family << "): " << r.status;
+    if (!r.reason.empty()) out << " (" << r.reason << ")";
+    out << "\n";
+    if (r.family != "Vesk" || r.status == "not found") continue;
+    if (r.sensor != 0) {
+      char sensor[16];
+      std::snprintf(sensor, sizeof sensor, "0x%04x", r.sensor);
+      out << "  sensor " << sensor << ", mode " << ModeText(r.mode) << "\n";
+    }
+    if (r.status != "found") continue;
+    out << "  current DPI level per mode (0-based): " << Join(r.dpi_levels) << "\n";
+    if (!r.lod_levels.empty()) out << "  current lift-off level per mode (0-based): " << Join(r.lod_levels) << "\n";
+  }
+}
+
+void WriteJson(std::ostream& out, const std::vector<DeviceReport>& reports, bool simulated) {
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("backend", simulated ? "virtual" : "hidraw");
+  w.Key("devices").BeginArray();
+  for (const auto& r : reports) {
+    w.BeginObject();
+    w.Field("device", r.name).Field("family", r.family).Field("vid", Hex4(r.usb.vid)).Field("pid", Hex4(r.usb.pid));
+    w.Field("status", r.status);
+    if (!r.reason.empty()) w.Field("reason", r.reason);
+    if (r.family == "Vesk" && r.status != "not found") {
+      w.Field("sensor", r.sensor);
+      w.Field("mode", r.mode);
+      w.Key("dpiLevels").BeginArray();
+      for (int v : r.dpi_levels) w.Int(v);
+      w.EndArray();
+      w.Key("lodLevels").BeginArray();
+      for (int v : r.lod_levels) w.Int(v);
+      w.EndArray();
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
+int RunDevices(Invocation& inv) {
+  if (!inv.args.empty()) {
+    *inv.err << "nimbrelctl devices: unexpected " << inv.args.front() << "\n";
+    return 2;
+  }
+  if (inv.options.verbose) {
+    std::ostream* err = inv.err;
+    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
+  }
+  struct ObserverReset {
+    bool on;
+    ~ObserverReset() {
+      if (on) SetLogObserver(nullptr);
+    }
+  } observer_reset{inv.options.verbose};
+
+  CliPrompts prompts(*inv.err);
+  AppOptions options;
+  options.data_dir = inv.options.data_dir;
+  options.simulate = inv.options.simulate;
+  options.single_instance = false;
+  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
+  const bool started = app.InitInstance();
+  if (!started && app.stage() == CNimbrelApp::Stage::kNotStarted) {
+    *inv.err << "nimbrelctl: product data folder not found"
+             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
+             << "\n";
+    app.ExitInstance();
+    return 1;
+  }
+  const GlobalSettings& g = app.gVar();
+  DeviceDescriptions descriptions;
+  LoadDeviceDescriptions(app.cfg(), g, prompts, descriptions);
+
+  // The backend and the pacer, traced when asked.
+  VirtualDemoSet simulated;
+  std::unique_ptr<HidrawAccess> hidraw;
+  HidAccess* access = nullptr;
+  std::unique_ptr<Pacer> base_pacer;
+  if (inv.options.simulate) {
+    simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+    access = simulated.access.get();
+    base_pacer = std::make_unique<TestPacer>();  // virtual devices need no real waits
+  } else {
+    hidraw = std::make_unique<HidrawAccess>();
+    access = hidraw.get();
+    base_pacer = std::make_unique<RealPacer>();
+  }
+  Pacer* pacer = base_pacer.get();
+  std::unique_ptr<TracingHidAccess> traced_access;
+  std::unique_ptr<TracingPacer> traced_pacer;
+  if (inv.options.trace) {
+    auto trace = TransferTrace::Create(*inv.options.trace);
+    if (!trace) {
+      *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
+      app.ExitInstance();
+      return 1;
+    }
+    traced_access = std::make_unique<TracingHidAccess>(*access, trace);
+    traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
+    access = traced_access.get();
+    pacer = traced_pacer.get();
+  }
+
+  std::vector<DeviceReport> reports;
+  {
+    DeviceDrivers drivers = MakeDeviceDrivers(*access, *pacer, prompts, g, descriptions);
+    if (drivers.mouse) {
+      const UsbId usb{static_cast<std::uint16_t>(descriptions.Ms.VID), static_cast<std::uint16_t>(descriptions.Ms.PID)};
+      DeviceReport r = Discover(*drivers.mouse, "mouse", "Vesk", usb, *access, prompts, {0x1007, 0x0028});
+      AddMouseState(r, *drivers.mouse, descriptions);
+      reports.push_back(std::move(r));
+    }
+    if (drivers.keyboard) {
+      const UsbId usb{static_cast<std::uint16_t>(descriptions.Kb.VID), static_cast<std::uint16_t>(descriptions.Kb.PID)};
+      reports.push_back(Discover(*drivers.keyboard, "keyboard", "Tarn", usb, *access, prompts));
+    }
+    const UsbId switch_usb{static_cast<std::uint16_t>(descriptions.Ms.KbVID),
+                           static_cast<std::uint16_t>(descriptions.Ms.KbPID)};
+    if (drivers.switch_tarn) {
+      reports.push_back(Discover(*drivers.switch_tarn, "switch keyboard", "Tarn", switch_usb, *access, prompts));
+    }
+    if (drivers.switch_olm) {
+      reports.push_back(Discover(*drivers.switch_olm, "switch keyboard", "Olm", switch_usb, *access, prompts));
+    }
+    if (drivers.pad) {
+      const UsbId usb{static_cast<std::uint16_t>(descriptions.Pad.VID),
+                      static_cast<std::uint16_t>(descriptions.Pad.PID)};
+      reports.push_back(Discover(*drivers.pad, "pad", "Pad", usb, *access, prompts));
+    }
+    if (drivers.mouse) drivers.mouse->Stop();
+  }
+
+  std::ostream& out = *inv.out;
+  if (inv.options.json) {
+    WriteJson(out, reports, inv.options.simulate);
+  } else {
+    if (reports.empty()) out << "No device is configured (MsFw, KbFw and PadFw are 0).\n";
+    if (!inv.options.simulate && hidraw && hidraw->Collections().empty()) {
+      out << "No HID device is attached (no hidraw node found).\n";
+    }
+    WriteText(out, reports);
+  }
+  app.ExitInstance();
+  return 0;
+}
+
+}  // namespace
+
+NIMBREL_COMMAND("devices", "devices         find each configured device: found, not found or refused, sensor, mode, levels",
+                RunDevices);
+
+}  // namespace nimbrel::cli

@@ -1,0 +1,36 @@
+#include "devices/hid/device_drivers.h"
+
+#include "app/global_settings.h"
+#include "devices/descriptions/device_descriptions.h"
+
+namespace nimbrel {
+
+namespace {
+
+UsbId Ids(int vid, int pid) { return {static_cast<std::uint16_t>(vid), static_cast<std::uint16_t>(pid)}; }
+
+}  // namespace
+
+DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
+                                DeviceDescriptions& d) {
+  DeviceDrivers drivers;
+  if (gVar.nMsFw != 0) drivers.mouse = std::make_unique<CDrvVesk>(access, pacer, prompts, gVar.nMsFw, d);
+  if (gVar.nKbFw == kKbFwTarn) drivers.keyboard = std::make_unique<CDrvTarn>(access, pacer, Ids(d.Kb.VID, d.Kb.PID));
+  if (gVar.nPadFw == kPadFwPad) drivers.pad = std::make_unique<CDrvPad>(access, pacer, Ids(d.Pad.VID, d.Pad.PID));
+  if (gVar.nMsFw != 0 && d.Ms.KeySwVk[0] != 0) {
+    const UsbId ids = Ids(d.Ms.KbVID, d.Ms.KbPID);
+    if (d.Ms.KbIC == kKbICTarn) drivers.switch_tarn = std::make_unique<CDrvTarn>(access, pacer, ids);
+    if (d.Ms.KbIC == kKbICOlm) drivers.switch_olm = std::make_unique<CDrvOlm>(access, pacer, ids);
+  }
+  return drivers;
+}
+
+int SensorIndexOf(int sensor_id) {
+  if (sensor_id == 0) return 0;
+  for (int index = 1; index < 64; ++index) {
+    if (GetSenosr(index) == sensor_id) return index;
+  }
+  return 0;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,40 @@
+// The drivers of a device combination: a mouse driver when MsFw is not 0, a
+// first-family keyboard driver when KbFw is 20, a pad driver when PadFw is
+// 40, and the combo's switch keyboard (of the family KbIC names) when the
+// mouse description names switch keys.
+#pragma once
+
+#include <memory>
+
+#include "devices/hid/drv_olm.h"
+#include "devices/hid/drv_pad.h"
+#include "devices/hid/drv_tarn.h"
+#include "devices/hid/drv_vesk.h"
+
+namespace nimbrel {
+
+struct GlobalSettings;
+class DeviceDescriptions;
+
+inline constexpr int kKbFwTarn = 20;
+inline constexpr int kPadFwPad = 40;
+inline constexpr int kKbICTarn = 2561;
+inline constexpr int kKbICOlm = 2562;
+
+struct DeviceDrivers {
+  std::unique_ptr<CDrvVesk> mouse;
+  std::unique_ptr<CDrvTarn> keyboard;
+  std::unique_ptr<CDrvPad> pad;
+  // The switch keyboard: one of the two, or none.
+  std::unique_ptr<CDrvTarn> switch_tarn;
+  std::unique_ptr<CDrvOlm> switch_olm;
+};
+
+// The access, pacer, prompts and descriptions must outlive the drivers.
+DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
+                                DeviceDescriptions& descriptions);
+
+// The sensor index a mouse reports for a sensor id (0 when none).
+int SensorIndexOf(int sensor_id);
+
+}  // namespace nimbrel
