@@ -81,7 +81,10 @@ VirtualDemoIds SimulatedIds(const GlobalSettings& g, const DeviceDescriptions& d
 template <typename Driver>
 DeviceReport Discover(Driver& driver, const char* name, const char* family, UsbId usb, HidAccess& access,
                       CliPrompts& prompts, std::vector<std::uint16_t> other_pids = {}) {
-  DeviceReport r{name, family, usb};
+  DeviceReport r;
+  r.name = name;
+  r.family = family;
+  r.usb = usb;
   const std::size_t messages_before = prompts.messages().size();
   const int found = driver.FindDev();
   if (found == 1) {

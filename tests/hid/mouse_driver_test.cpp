@@ -301,14 +301,14 @@ TEST_F(MouseDriverTest, CandidateProductIds) {
   for (const auto& c : cases) {
     test::LogCapture lines;
     d.Ms.PID = c.pid;
-    CDrvVesk d(empty, pacer, prompts, 0, d);
-    EXPECT_EQ(d.FindDev(), 0);
+    CDrvVesk m(empty, pacer, prompts, 0, d);
+    EXPECT_EQ(m.FindDev(), 0);
     std::vector<std::string> looked_for;
     for (const auto& l : lines.lines()) {
       if (l.rfind("CDrvVesk  FindDev: looking for ", 0) == 0) looked_for.push_back(l.substr(31));
     }
     EXPECT_EQ(looked_for, c.looked_for);
-    EXPECT_EQ(d.GetHandle(), 0u);
+    EXPECT_EQ(m.GetHandle(), 0u);
   }
   EXPECT_TRUE(pacer.waits().empty());
 }
@@ -320,16 +320,16 @@ TEST_F(MouseDriverTest, AlternativeProductIdIsFound) {
   other.at(c).answers = {ModeAnswer(1)};
   other.at(dt).answers = {Page(6, 0x11, 0), Page(6, 0x11, 0), Page(6, 0x11, 0)};
   d.Ms.PID = 0x1234;
-  CDrvVesk d(other, pacer, prompts, 0, d);
-  EXPECT_EQ(d.FindDev(), 1);
+  CDrvVesk m(other, pacer, prompts, 0, d);
+  EXPECT_EQ(m.FindDev(), 1);
   EXPECT_TRUE(log.Contains("m_hCmd=0x1, m_hData=0x2, m_hNotify=0x0"));
 }
 
 TEST_F(MouseDriverTest, MissingDataCollectionIsNotFound) {
   test::ScriptedHid only_cmd;
   only_cmd.Add(0x258A, 0x1007, 6);
-  CDrvVesk d(only_cmd, pacer, prompts, 0, d);
-  EXPECT_EQ(d.FindDev(), 0);
+  CDrvVesk m(only_cmd, pacer, prompts, 0, d);
+  EXPECT_EQ(m.FindDev(), 0);
   EXPECT_EQ(only_cmd.OpenHandles(), 0);
 }
 
@@ -443,8 +443,8 @@ TEST_F(MouseDriverTest, IsPresentProbesTheDataCollection) {
   EXPECT_EQ(Driver().IsPresent(), 1);
   test::ScriptedHid only_cmd;
   only_cmd.Add(0x258A, 0x1007, 6);
-  CDrvVesk d(only_cmd, pacer, prompts, 0, d);
-  EXPECT_EQ(d.IsPresent(), 0);
+  CDrvVesk m(only_cmd, pacer, prompts, 0, d);
+  EXPECT_EQ(m.IsPresent(), 0);
   EXPECT_TRUE(hid.events().empty());
 }
 
