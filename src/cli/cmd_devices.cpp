@@ -142,10 +142,12 @@ void WriteText(std::ostream& out, const std::vector<DeviceReport>& reports) {
   }
 }
 
-void WriteJson(std::ostream& out, const std::vector<DeviceReport>& reports, bool simulated) {
+// attached: HID collections the backend sees (-1 for the virtual set).
+void WriteJson(std::ostream& out, const std::vector<DeviceReport>& reports, bool simulated, int attached) {
   JsonWriter w(out);
   w.BeginObject();
   w.Field("backend", simulated ? "virtual" : "hidraw");
+  if (!simulated) w.Field("attachedCollections", attached);
   w.Key("devices").BeginArray();
   for (const auto& r : reports) {
     w.BeginObject();
@@ -262,13 +264,12 @@ int RunDevices(Invocation& inv) {
   }
 
   std::ostream& out = *inv.out;
+  const int attached = hidraw ? static_cast<int>(hidraw->Collections().size()) : -1;
   if (inv.options.json) {
-    WriteJson(out, reports, inv.options.simulate);
+    WriteJson(out, reports, inv.options.simulate, attached);
   } else {
     if (reports.empty()) out << "No device is configured (MsFw, KbFw and PadFw are 0).\n";
-    if (!inv.options.simulate && hidraw && hidraw->Collections().empty()) {
-      out << "No HID device is attached (no hidraw node found).\n";
-    }
+    if (attached == 0) out << "No HID device is attached (no hidraw node found).\n";
     WriteText(out, reports);
   }
   app.ExitInstance();
