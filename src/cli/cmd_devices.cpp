@@ -201,8 +201,7 @@ int RunDevices(Invocation& inv) {
     return 1;
   }
   const GlobalSettings& g = app.gVar();
-  DeviceDescriptions descriptions;
-  LoadDeviceDescriptions(app.cfg(), g, prompts, descriptions);
+  DeviceDescriptions& descriptions = app.descriptions();
 
   // The backend and the pacer, traced when asked.
   VirtualDemoSet simulated;
