@@ -34,7 +34,14 @@ class VirtualMouseTest : public ::testing::Test {
     d.sensors[1].nModeNum = 2;
     d.set_cur_sensor(0x3360, prompts);
     VirtualMouseConfig config;
+    config.product_id = 0x1007;
+    config.sensor_index = 6;
+    config.mode = 1;
+    config.modes[0].current_level = 1;
+    config.modes[0].disabled_mask = 0xC0;
+    config.modes[0].lift_off = 1;
     config.modes[1].current_level = 0;
+    config.modes[1].disabled_mask = 0xC0;
     config.modes[1].lift_off = 2;
     config.modes[2].current_level = 3;
     config.modes[2].disabled_mask = 0xE2;  // level 1 off: level 3 is position 3
@@ -185,7 +192,9 @@ TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
 
 TEST(VirtualKeyboardTest, TarnOperations) {
   VirtualHidAccess access;
-  auto kb = VirtualTarnKeyboard::Create();
+  VirtualTarnConfig config;
+  config.product_id = 0x0016;
+  auto kb = VirtualTarnKeyboard::Create(config);
   access.Add(kb);
   TestPacer pacer;
   test::LogCapture log;
@@ -210,7 +219,7 @@ TEST(VirtualKeyboardTest, TarnOperations) {
   EXPECT_EQ(drv.SetLedMatrix(0x20, leds), 1);
   EXPECT_EQ(kb->State().led_matrices.count(0x20), 1u);
 
-  // Switch keys: A at 5, B at 9 (the virtual matrix holds usage 4 + i at i).
+  // Switch keys: A at 5, B at 9.
   const keyboard::SwitchKeys keys{{0x41, 0x42, 0}, {5, 9, 0}};
   auto vk_to_hid = [](std::uint8_t vk) -> std::uint8_t { return vk - 0x41 + 0x04; };
   EXPECT_EQ(drv.UpdateMatrix(true, keys, vk_to_hid), 1);
@@ -228,7 +237,9 @@ TEST(VirtualKeyboardTest, TarnOperations) {
 
 TEST(VirtualKeyboardTest, OlmUpdateMatrix) {
   VirtualHidAccess access;
-  auto kb = VirtualOlmKeyboard::Create();
+  VirtualOlmConfig config;
+  config.product_id = 0x002A;
+  auto kb = VirtualOlmKeyboard::Create(config);
   access.Add(kb);
   TestPacer pacer;
   CDrvOlm drv(access, pacer, {0x258A, 0x002A});
@@ -244,7 +255,10 @@ TEST(VirtualKeyboardTest, OlmUpdateMatrix) {
 
 TEST(VirtualPadTest, FindReadWrite) {
   VirtualHidAccess access;
-  auto pad = VirtualPad::Create();
+  VirtualPadConfig config;
+  config.product_id = 0x0030;
+  config.general[3] = 0x42;
+  auto pad = VirtualPad::Create(config);
   access.Add(pad);
   TestPacer pacer;
   CDrvPad drv(access, pacer, {0x258A, 0x0030});
