@@ -192,9 +192,9 @@ TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
 
 TEST(VirtualKeyboardTest, TarnOperations) {
   VirtualHidAccess access;
-  VirtualTarnConfig config;
-  config.product_id = 0x0016;
-  auto kb = VirtualTarnKeyboard::Create(config);
+  VirtualTarnConfig tarn;
+  tarn.product_id = 0x0016;
+  auto kb = VirtualTarnKeyboard::Create(tarn);
   access.Add(kb);
   TestPacer pacer;
   test::LogCapture log;
