@@ -107,9 +107,9 @@ TEST_F(DriverContractTest, TraceOfAModeQuery) {
     ASSERT_TRUE(trace);
     TracingHidAccess traced(*set.access, trace);
     TracingPacer traced_pacer(pacer, trace);
-    MouseDrvConfig config;
-    config.usb = {0x258A, 0x1007};
-    CDrvVesk drv(traced, traced_pacer, prompts, config, sensors, state);
+    Mouse();  // fills the description
+    d.Ms.PID = 0x1007;
+    CDrvVesk drv(traced, traced_pacer, prompts, 0, d);
     ASSERT_EQ(drv.FindDev(), 1);
     set.mouse->StopAnswering();
     EXPECT_EQ(drv.GetMode(), 0xFF);
