@@ -104,13 +104,13 @@ DeviceReport Discover(Driver& driver, const char* name, const char* family, UsbI
   return r;
 }
 
-void AddMouseState(DeviceReport& r, const CDrvVesk& drv, const DeviceDescriptions& d) {
+void AddMouseState(DeviceReport& r, const CDrvVesk& drv, const MouseDeviceState& state, const DeviceDescriptions& d) {
   r.sensor = drv.DetectedSensor();
   r.mode = drv.Mode();
   r.modes = d.pSensorCfg() ? std::min(d.pSensorCfg()->nModeNum, mouse::kModeCount) : mouse::kModeCount;
   for (int m = 0; m < r.modes; ++m) {
-    r.dpi_levels.push_back(d.Ms.g_nCurDpiLevel[m]);
-    if (d.Ms.LOD != 0) r.lod_levels.push_back(d.Ms.g_nCurLODLevel[m]);
+    r.dpi_levels.push_back(state.g_nCurDpiLevel[m]);
+    if (d.Ms.LOD != 0) r.lod_levels.push_back(state.g_nCurLODLevel[m]);
   }
 }
 
@@ -239,7 +239,7 @@ int RunDevices(Invocation& inv) {
     if (drivers.mouse) {
       const UsbId usb{static_cast<std::uint16_t>(descriptions.Ms.VID), static_cast<std::uint16_t>(descriptions.Ms.PID)};
       DeviceReport r = Discover(*drivers.mouse, "mouse", "Vesk", usb, *access, prompts, {0x1007, 0x0028});
-      AddMouseState(r, *drivers.mouse, descriptions);
+      AddMouseState(r, *drivers.mouse, *drivers.mouse_state, descriptions);
       reports.push_back(std::move(r));
     }
     if (drivers.keyboard) {

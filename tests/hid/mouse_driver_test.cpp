@@ -5,7 +5,6 @@
 #include <map>
 #include <thread>
 
-#include "devices/descriptions/device_descriptions.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/test_pacer.h"
 #include "hid/scripted_hid.h"
@@ -16,6 +15,32 @@ namespace {
 
 using test::Bytes;
 using Report = std::vector<std::uint8_t>;
+
+// A sensor table as the description would hold it: index -> id as the
+// mouse reports them, and the configured sensors with DM and MDNUM.
+class FakeSensors final : public MouseSensorAccess {
+ public:
+  std::map<int, int> ids{{2, 0x3050}, {6, 0x3360}, {15, 0x3389}};
+  std::map<int, SensorModes> configured{{0x3360, {0x3360, 6, 3}}, {0x3050, {0x3050, 6, 1}}};
+  int current = 0x3360;
+  std::vector<int> switched;
+
+  int GetSenosr(int index) override {
+    const auto it = ids.find(index);
+    return it == ids.end() ? 0 : it->second;
+  }
+  std::optional<SensorModes> FindSensorCfg(int id) override {
+    const auto it = configured.find(id);
+    if (it == configured.end()) return std::nullopt;
+    return it->second;
+  }
+  void set_cur_sensor(int id) override {
+    current = id;
+    switched.push_back(id);
+  }
+  int nCfgSensor() override { return current; }
+  std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(current); }
+};
 
 // A general-data page as the data collection answers it.
 Report Page(int sensor_index, int level_byte, int disabled, int lod = 0) {
@@ -37,20 +62,11 @@ class MouseDriverTest : public ::testing::Test {
     cmd = hid.Add(0x258A, 0x1007, 6);
     data = hid.Add(0x258A, 0x1007, 520);
     notify = hid.Add(0x258A, 0x1007, 0, 8);
-    d.Ms.VID = 0x258A;
-    d.Ms.PID = 0x1007;
-    // Two configured sensors: 0x3360 with three modes, 0x3050 with one.
-    d.sensors[0].Sensor = 0x3360;
-    d.sensors[0].nDM = 6;
-    d.sensors[0].nModeNum = 3;
-    d.sensors[1].Sensor = 0x3050;
-    d.sensors[1].nDM = 6;
-    d.sensors[1].nModeNum = 1;
-    d.set_cur_sensor(0x3360, prompts);
+    config.usb = {0x258A, 0x1007};
   }
 
   CDrvVesk& Driver() {
-    if (!drv) drv = std::make_unique<CDrvVesk>(hid, pacer, prompts, ms_fw, d);
+    if (!drv) drv = std::make_unique<CDrvVesk>(hid, pacer, prompts, config, sensors, state);
     return *drv;
   }
 
@@ -70,8 +86,9 @@ class MouseDriverTest : public ::testing::Test {
   int cmd = 0, data = 0, notify = 0;
   TestPacer pacer;
   test::RecordingPrompts prompts;
-  DeviceDescriptions d;
-  int ms_fw = 0;
+  FakeSensors sensors;
+  MouseDeviceState state;
+  MouseDrvConfig config;
   test::LogCapture log;
   std::unique_ptr<CDrvVesk> drv;
 };
@@ -173,7 +190,7 @@ TEST_F(MouseDriverTest, GetModeWaitsTheDelayBeforeReading) {
   };
   for (const Case c : {Case{0, 2, 2, 20}, Case{0x11, 3, 3, 40}, Case{0, 0, 0xFF, 20}, Case{0, 4, 0xFF, 20}}) {
     SCOPED_TRACE(c.answered);
-    ms_fw = c.ms_fw;
+    config.nMsFw = c.ms_fw;
     drv.reset();
     CDrvVesk& d = Found();
     hid.at(cmd).answers = {ModeAnswer(c.answered)};
@@ -251,18 +268,18 @@ TEST_F(MouseDriverTest, TransfersWithoutADeviceFailAtOnce) {
 // --- discovery ---
 
 TEST_F(MouseDriverTest, DiscoveryReadsModeAndLevelsOfEveryMode) {
-  d.Ms.LOD = 5;  // five lift-off levels, values 0, 2, 4, 6, 8
+  config.nLOD = 5;  // five lift-off levels, values 0, 2, 4, 6, 8
   hid.at(cmd).answers = {ModeAnswer(2)};
   // Page 1: position 2 with level 0 off -> level 2. Page 2: position 1 -> 0.
   // Page 3: position 4, nothing off -> 3.
   hid.at(data).answers = {Page(6, 0x21, 0x01, 4), Page(6, 0x13, 0, 8), Page(6, 0x46, 0, 7)};
-  d.Ms.g_nCurLODLevel = {9, 9, 9};
+  state.g_nCurLODLevel = {9, 9, 9};
   EXPECT_EQ(Driver().FindDev(), 1);
 
-  EXPECT_EQ(d.Ms.nCurMode, 2);
+  EXPECT_EQ(state.nCurMode, 2);
   EXPECT_EQ(drv->Mode(), 2);
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel, (std::array<int, 3>{2, 0, 3}));
-  EXPECT_EQ(d.Ms.g_nCurLODLevel, (std::array<int, 3>{2, 4, 9}));  // 7 matches no level
+  EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{2, 0, 3}));
+  EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{2, 4, 9}));  // 7 matches no level
   EXPECT_EQ(Sets(cmd), (std::vector<Report>{Bytes({5, 2, 0, 0, 0, 0}), Bytes({5, 0x11, 0, 0, 0, 0}),
                                             Bytes({5, 0x21, 0, 0, 0, 0}), Bytes({5, 0x31, 0, 0, 0, 0})}));
   EXPECT_EQ(pacer.waits(), (std::vector<int>{20, 20, 20, 20, 20, 20, 20, 20}));
@@ -278,11 +295,11 @@ TEST_F(MouseDriverTest, DiscoveryReadsModeAndLevelsOfEveryMode) {
 }
 
 TEST_F(MouseDriverTest, OneModeSensorReadsOnlyPageOne) {
-  d.set_cur_sensor(0x3050, prompts);
+  sensors.current = 0x3050;
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(2, 0x31, 0)};
   EXPECT_EQ(Driver().FindDev(), 1);
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel[0], 2);
+  EXPECT_EQ(state.g_nCurDpiLevel[0], 2);
   EXPECT_EQ(Sets(cmd).size(), 2u);
   EXPECT_FALSE(log.Contains("g_nCurLODLevel"));
 }
@@ -300,15 +317,15 @@ TEST_F(MouseDriverTest, CandidateProductIds) {
   test::ScriptedHid empty;
   for (const auto& c : cases) {
     test::LogCapture lines;
-    d.Ms.PID = c.pid;
-    CDrvVesk m(empty, pacer, prompts, 0, d);
-    EXPECT_EQ(m.FindDev(), 0);
+    config.usb.pid = c.pid;
+    CDrvVesk d(empty, pacer, prompts, config, sensors, state);
+    EXPECT_EQ(d.FindDev(), 0);
     std::vector<std::string> looked_for;
     for (const auto& l : lines.lines()) {
       if (l.rfind("CDrvVesk  FindDev: looking for ", 0) == 0) looked_for.push_back(l.substr(31));
     }
     EXPECT_EQ(looked_for, c.looked_for);
-    EXPECT_EQ(m.GetHandle(), 0u);
+    EXPECT_EQ(d.GetHandle(), 0u);
   }
   EXPECT_TRUE(pacer.waits().empty());
 }
@@ -319,17 +336,17 @@ TEST_F(MouseDriverTest, AlternativeProductIdIsFound) {
   const int dt = other.Add(0x258A, 0x0028, 520);
   other.at(c).answers = {ModeAnswer(1)};
   other.at(dt).answers = {Page(6, 0x11, 0), Page(6, 0x11, 0), Page(6, 0x11, 0)};
-  d.Ms.PID = 0x1234;
-  CDrvVesk m(other, pacer, prompts, 0, d);
-  EXPECT_EQ(m.FindDev(), 1);
+  config.usb.pid = 0x1234;
+  CDrvVesk d(other, pacer, prompts, config, sensors, state);
+  EXPECT_EQ(d.FindDev(), 1);
   EXPECT_TRUE(log.Contains("m_hCmd=0x1, m_hData=0x2, m_hNotify=0x0"));
 }
 
 TEST_F(MouseDriverTest, MissingDataCollectionIsNotFound) {
   test::ScriptedHid only_cmd;
   only_cmd.Add(0x258A, 0x1007, 6);
-  CDrvVesk m(only_cmd, pacer, prompts, 0, d);
-  EXPECT_EQ(m.FindDev(), 0);
+  CDrvVesk d(only_cmd, pacer, prompts, config, sensors, state);
+  EXPECT_EQ(d.FindDev(), 0);
   EXPECT_EQ(only_cmd.OpenHandles(), 0);
 }
 
@@ -375,13 +392,13 @@ TEST_F(MouseDriverTest, SensorChecks) {
     SCOPED_TRACE(c.name);
     drv.reset();
     prompts.Clear();
-    d.set_cur_sensor(0x3360, prompts);
-    d.Ms.bAutoSwitch = c.auto_switch;
+    sensors.current = 0x3360;
+    config.bAutoSwitch = c.auto_switch;
     hid.at(cmd).answers = {ModeAnswer(1)};
     hid.at(data).answers = {Page(c.index, 0x11, 0), Page(c.index, 0x11, 0), Page(c.index, 0x11, 0)};
     EXPECT_EQ(Driver().FindDev(), c.result);
     EXPECT_EQ(hid.OpenHandles(), c.open_after);
-    EXPECT_EQ(d.nCfgSensor, c.sensor_after);
+    EXPECT_EQ(sensors.current, c.sensor_after);
     if (c.message.text.empty()) {
       EXPECT_TRUE(prompts.messages().empty());
     } else {
@@ -392,12 +409,11 @@ TEST_F(MouseDriverTest, SensorChecks) {
 
 TEST_F(MouseDriverTest, AutoSwitchTakesTheNewSensorsLevelCount) {
   // The 0x3050 configuration has one mode: only page 1 is read after the switch.
-  d.Ms.bAutoSwitch = true;
+  config.bAutoSwitch = true;
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(2, 0x31, 0)};
   EXPECT_EQ(Driver().FindDev(), 1);
-  EXPECT_EQ(d.nCfgSensor, 0x3050);
-  EXPECT_EQ(d.pSensorCfg(), &d.sensors[1]);
+  EXPECT_EQ(sensors.switched, std::vector<int>{0x3050});
   EXPECT_EQ(Sets(cmd).size(), 2u);
   EXPECT_EQ(drv->DetectedSensor(), 0x3050);
 }
@@ -413,29 +429,29 @@ TEST_F(MouseDriverTest, BlankPages) {
 
   // A blank later page keeps what the mode had.
   drv.reset();
-  d.Ms.g_nCurDpiLevel = {5, 5, 5};
+  state.g_nCurDpiLevel = {5, 5, 5};
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(6, 0x11, 0), blank, Page(6, 0x21, 0)};
   EXPECT_EQ(Driver().FindDev(), 1);
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel, (std::array<int, 3>{0, 5, 1}));
+  EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{0, 5, 1}));
   EXPECT_TRUE(log.Contains("FindDev: general data page 2 is blank"));
 }
 
 TEST_F(MouseDriverTest, LevelOutsideTheSensorIsNotStored) {
-  d.Ms.g_nCurDpiLevel = {4, 4, 4};
+  state.g_nCurDpiLevel = {4, 4, 4};
   hid.at(cmd).answers = {ModeAnswer(1)};
   // Position 7 of six levels: none reaches it, 7 is outside 0..5.
   hid.at(data).answers = {Page(6, 0x71, 0), Page(6, 0x11, 0x3F), Page(6, 0x11, 0)};
   EXPECT_EQ(Driver().FindDev(), 1);
   // Page 2: all six levels off, position 1 -> 1 itself.
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel, (std::array<int, 3>{4, 1, 0}));
+  EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{4, 1, 0}));
 }
 
 TEST_F(MouseDriverTest, FailedLaterPageIsSkipped) {
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(6, 0x21, 0)};  // pages 2 and 3 do not answer
   EXPECT_EQ(Driver().FindDev(), 1);
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel[0], 1);
+  EXPECT_EQ(state.g_nCurDpiLevel[0], 1);
   EXPECT_EQ(hid.OpenHandles(), 3);
 }
 
@@ -443,8 +459,8 @@ TEST_F(MouseDriverTest, IsPresentProbesTheDataCollection) {
   EXPECT_EQ(Driver().IsPresent(), 1);
   test::ScriptedHid only_cmd;
   only_cmd.Add(0x258A, 0x1007, 6);
-  CDrvVesk m(only_cmd, pacer, prompts, 0, d);
-  EXPECT_EQ(m.IsPresent(), 0);
+  CDrvVesk d(only_cmd, pacer, prompts, config, sensors, state);
+  EXPECT_EQ(d.IsPresent(), 0);
   EXPECT_TRUE(hid.events().empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/file_io.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "devices/descriptions/mouse_sensor_access.h"
 #include "devices/hid/drv_olm.h"
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
@@ -19,9 +20,9 @@
 namespace nimbrel {
 namespace {
 
-class VirtualMouseTest : public ::testing::Test {
- protected:
-  VirtualMouseTest() {
+// The description comes first: the driver takes its configuration from it.
+struct DescribedMouse {
+  DescribedMouse() {
     d.Ms.VID = 0x258A;
     d.Ms.PID = 0x1007;
     d.Ms.LOD = 4;
@@ -33,6 +34,14 @@ class VirtualMouseTest : public ::testing::Test {
     d.sensors[1].nDM = 6;
     d.sensors[1].nModeNum = 2;
     d.set_cur_sensor(0x3360, prompts);
+  }
+  test::RecordingPrompts prompts;
+  DeviceDescriptions d;
+};
+
+class VirtualMouseTest : public ::testing::Test, protected DescribedMouse {
+ protected:
+  VirtualMouseTest() {
     VirtualMouseConfig config;
     config.product_id = 0x1007;
     config.sensor_index = 6;
@@ -60,17 +69,19 @@ class VirtualMouseTest : public ::testing::Test {
   VirtualHidAccess access;
   std::shared_ptr<VirtualMouse> mouse;
   TestPacer pacer;
-  test::RecordingPrompts prompts;
   test::LogCapture log;
-  DeviceDescriptions d;
-  CDrvVesk drv{access, pacer, prompts, 0, d};
+  DescriptionSensorAccess sensors{d, prompts};
+  MouseDeviceState state;
+  CDrvVesk drv{access, pacer, prompts, Config(), sensors, state};
+
+  MouseDrvConfig Config() const { return MakeMouseDrvConfig(d.Ms, GlobalSettings{}); }
 };
 
 TEST_F(VirtualMouseTest, DiscoveryReadsWhatTheMouseHolds) {
   EXPECT_EQ(drv.FindDev(), 1);
-  EXPECT_EQ(d.Ms.nCurMode, 1);
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
-  EXPECT_EQ(d.Ms.g_nCurLODLevel, (std::array<int, 3>{1, 2, 3}));
+  EXPECT_EQ(state.nCurMode, 1);
+  EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
+  EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{1, 2, 3}));
   EXPECT_EQ(drv.DetectedSensor(), 0x3360);
   EXPECT_EQ(mouse->OpenHandleCount(), 3);
   EXPECT_EQ(pacer.waits(), (std::vector<int>{20, 20, 20, 20, 20, 20, 20, 20}));
@@ -121,7 +132,7 @@ TEST_F(VirtualMouseTest, TraceOfAModeQuery) {
     ASSERT_TRUE(trace);
     TracingHidAccess traced(access, trace);
     TracingPacer traced_pacer(pacer, trace);
-    CDrvVesk m(traced, traced_pacer, prompts, 0, d);
+    CDrvVesk m(traced, traced_pacer, prompts, Config(), sensors, state);
     EXPECT_EQ(m.FindDev(), 1);
     EXPECT_EQ(m.GetMode(), 1);
   }
@@ -156,7 +167,7 @@ TEST_F(VirtualMouseTest, RetryRuleWithInjectedFaults) {
 TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
   // No device at all.
   VirtualHidAccess nothing;
-  CDrvVesk none(nothing, pacer, prompts, 0, d);
+  CDrvVesk none(nothing, pacer, prompts, Config(), sensors, state);
   EXPECT_EQ(none.FindDev(), 0);
   EXPECT_EQ(none.GetHandle(), 0u);
 
@@ -169,7 +180,8 @@ TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
 
   // The same with AutoSw on: the sensor follows, its two modes are read.
   d.Ms.bAutoSwitch = 1;
-  EXPECT_EQ(drv.FindDev(), 1);
+  CDrvVesk auto_switch(access, pacer, prompts, Config(), sensors, state);
+  EXPECT_EQ(auto_switch.FindDev(), 1);
   EXPECT_EQ(d.nCfgSensor, 0x3050);
 
   // Pages of 0xFF: refused as a mouse without a sensor.

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 
-#include "devices/descriptions/device_descriptions.h"
 #include "devices/hid/drv_olm.h"
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
@@ -19,6 +18,19 @@
 namespace nimbrel {
 namespace {
 
+class Sensors final : public MouseSensorAccess {
+ public:
+  int current = 0x3360;
+  int GetSenosr(int index) override { return index == 6 ? 0x3360 : index == 15 ? 0x3389 : 0; }
+  std::optional<SensorModes> FindSensorCfg(int id) override {
+    if (id == 0x3360) return SensorModes{0x3360, 6, 3};
+    return std::nullopt;
+  }
+  void set_cur_sensor(int id) override { current = id; }
+  int nCfgSensor() override { return current; }
+  std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(current); }
+};
+
 class DriverContractTest : public ::testing::Test {
  protected:
   DriverContractTest() : set(MakeVirtualDemoSet(Ids())) {}
@@ -29,30 +41,27 @@ class DriverContractTest : public ::testing::Test {
     return ids;
   }
   std::unique_ptr<CDrvVesk> Mouse() {
-    d.Ms.VID = set.mouse->vendor_id();
-    d.Ms.PID = set.mouse->product_id();
-    d.Ms.LOD = 2;
-    d.sensors[0].Sensor = 0x3360;
-    d.sensors[0].nDM = 6;
-    d.sensors[0].nModeNum = 3;
-    d.set_cur_sensor(0x3360, prompts);
-    return std::make_unique<CDrvVesk>(*set.access, pacer, prompts, 0, d);
+    MouseDrvConfig config;
+    config.usb = {set.mouse->vendor_id(), set.mouse->product_id()};
+    config.nLOD = 2;
+    return std::make_unique<CDrvVesk>(*set.access, pacer, prompts, config, sensors, state);
   }
 
   VirtualDemoSet set;
   TestPacer pacer;
   test::RecordingPrompts prompts;
-  DeviceDescriptions d;
+  Sensors sensors;
+  MouseDeviceState state;
 };
 
 TEST_F(DriverContractTest, MouseDiscoveryReadsTheDeviceState) {
   auto drv = Mouse();
   ASSERT_EQ(drv->FindDev(), 1);
-  EXPECT_EQ(d.Ms.nCurMode, 1);
+  EXPECT_EQ(state.nCurMode, 1);
   // Demo levels: mode 1 level 1, mode 2 level 0, mode 3 level 3; lift-off
   // values 0, 2, 0 are levels 0, 1, 0 of the default LODVal.
-  EXPECT_EQ(d.Ms.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
-  EXPECT_EQ(d.Ms.g_nCurLODLevel, (std::array<int, 3>{0, 1, 0}));
+  EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
+  EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{0, 1, 0}));
   EXPECT_EQ(set.mouse->OpenHandleCount(), 3);
   ASSERT_EQ(drv->FindDev(), 1);
   EXPECT_EQ(set.mouse->OpenHandleCount(), 3);  // one set of handles only
@@ -107,9 +116,9 @@ TEST_F(DriverContractTest, TraceOfAModeQuery) {
     ASSERT_TRUE(trace);
     TracingHidAccess traced(*set.access, trace);
     TracingPacer traced_pacer(pacer, trace);
-    Mouse();  // fills the description
-    d.Ms.PID = 0x1007;
-    CDrvVesk drv(traced, traced_pacer, prompts, 0, d);
+    MouseDrvConfig config;
+    config.usb = {0x258A, 0x1007};
+    CDrvVesk drv(traced, traced_pacer, prompts, config, sensors, state);
     ASSERT_EQ(drv.FindDev(), 1);
     set.mouse->StopAnswering();
     EXPECT_EQ(drv.GetMode(), 0xFF);

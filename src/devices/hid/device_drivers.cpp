@@ -2,6 +2,7 @@
 
 #include "app/global_settings.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "devices/descriptions/mouse_sensor_access.h"
 
 namespace nimbrel {
 
@@ -14,7 +15,12 @@ UsbId Ids(int vid, int pid) { return {static_cast<std::uint16_t>(vid), static_ca
 DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
                                 DeviceDescriptions& d) {
   DeviceDrivers drivers;
-  if (gVar.nMsFw != 0) drivers.mouse = std::make_unique<CDrvVesk>(access, pacer, prompts, gVar.nMsFw, d);
+  if (gVar.nMsFw != 0) {
+    drivers.mouse_state = std::make_unique<MouseDeviceState>();
+    drivers.mouse_sensors = std::make_unique<DescriptionSensorAccess>(d, prompts);
+    drivers.mouse = std::make_unique<CDrvVesk>(access, pacer, prompts, MakeMouseDrvConfig(d.Ms, gVar),
+                                               *drivers.mouse_sensors, *drivers.mouse_state);
+  }
   if (gVar.nKbFw == kKbFwTarn) drivers.keyboard = std::make_unique<CDrvTarn>(access, pacer, Ids(d.Kb.VID, d.Kb.PID));
   if (gVar.nPadFw == kPadFwPad) drivers.pad = std::make_unique<CDrvPad>(access, pacer, Ids(d.Pad.VID, d.Pad.PID));
   if (gVar.nMsFw != 0 && d.Ms.KeySwVk[0] != 0) {

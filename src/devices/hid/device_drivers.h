@@ -22,6 +22,10 @@ inline constexpr int kKbICTarn = 2561;
 inline constexpr int kKbICOlm = 2562;
 
 struct DeviceDrivers {
+  // What the mouse driver's discovery reads (mode, current DPI and lift-off
+  // level per mode) and its view of the description's sensors.
+  std::unique_ptr<MouseDeviceState> mouse_state;
+  std::unique_ptr<MouseSensorAccess> mouse_sensors;
   std::unique_ptr<CDrvVesk> mouse;
   std::unique_ptr<CDrvTarn> keyboard;
   std::unique_ptr<CDrvPad> pad;
@@ -31,6 +35,8 @@ struct DeviceDrivers {
 };
 
 // The access, pacer, prompts and descriptions must outlive the drivers.
+// The mouse driver writes into mouse_state and may change the current
+// sensor of the descriptions (AutoSw).
 DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
                                 DeviceDescriptions& descriptions);
 

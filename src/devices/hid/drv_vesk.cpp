@@ -6,7 +6,6 @@
 
 #include "app/log.h"
 #include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
 
 namespace nimbrel {
 
@@ -24,8 +23,14 @@ std::string Format(const char* format, int a, int b = 0) {
 
 }  // namespace
 
-CDrvVesk::CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, int nMsFw, DeviceDescriptions& descriptions)
-    : CHidDrv(access, pacer), prompts_(prompts), d_(descriptions), delay_((nMsFw & 0xF) == 1 ? 40 : 20) {}
+CDrvVesk::CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, MouseDrvConfig config,
+                   MouseSensorAccess& sensors, MouseDeviceState& state)
+    : CHidDrv(access, pacer),
+      prompts_(prompts),
+      config_(config),
+      sensors_(sensors),
+      state_(state),
+      delay_((config.nMsFw & 0xF) == 1 ? 40 : 20) {}
 
 CDrvVesk::~CDrvVesk() { ClearHandle(); }
 
@@ -81,7 +86,7 @@ int CDrvVesk::DetectedSensor() const {
 }
 
 int CDrvVesk::IsPresent() {
-  const std::string text = MatchTextLower(static_cast<std::uint16_t>(d_.Ms.VID), static_cast<std::uint16_t>(d_.Ms.PID));
+  const std::string text = MatchTextLower(config_.usb.vid, config_.usb.pid);
   return access_.IsPresent(kVendorUsagePage, kVendorUsage, text, FeatureLengthFilter(mouse::kDataReportLength)) ? 1
                                                                                                                  : 0;
 }
@@ -226,17 +231,15 @@ int CDrvVesk::FindDev() {
 }
 
 int CDrvVesk::Discover() {
-  const auto vid = static_cast<std::uint16_t>(d_.Ms.VID);
-  const auto own_pid = static_cast<std::uint16_t>(d_.Ms.PID);
   std::vector<std::uint16_t> candidates;
-  if (own_pid != kAltPid1 && own_pid != kAltPid2) candidates.push_back(own_pid);
+  if (config_.usb.pid != kAltPid1 && config_.usb.pid != kAltPid2) candidates.push_back(config_.usb.pid);
   candidates.push_back(kAltPid1);
   candidates.push_back(kAltPid2);
 
   for (const std::uint16_t pid : candidates) {
     if (pid == 0) continue;
     ClearHandle();
-    const std::string text = MatchTextLower(vid, pid);
+    const std::string text = MatchTextLower(config_.usb.vid, pid);
     g_pfnLog("CDrvVesk  FindDev: looking for %s", text.c_str());
     m_hCmd = OpenCollection(text, FeatureLengthFilter(mouse::kCmdReportLength), "cmd");
     m_hData = OpenCollection(text, FeatureLengthFilter(mouse::kDataReportLength), "data");
@@ -252,7 +255,7 @@ int CDrvVesk::Discover() {
 
   pacer_.Wait(delay_);
   mode_ = GetMode();
-  d_.Ms.nCurMode = mode_;
+  state_.nCurMode = mode_;
   g_pfnLog("FindDev: GetMode= %d", mode_);
 
   pacer_.Wait(delay_);
@@ -267,64 +270,64 @@ int CDrvVesk::Discover() {
   if (mouse::IsBlankPage(*page1)) g_pfnLog("FindDev: general data page %d is blank", 1);
 
   const int index = mouse::SensorIndex(*page1);
-  const int sensor = GetSenosr(index);
+  const int sensor = sensors_.GetSenosr(index);
   sensor_ = sensor;
-  g_pfnLog("nMsSensor=0x%x, bAutoSwitch=%x", sensor, d_.Ms.bAutoSwitch);
+  g_pfnLog("nMsSensor=0x%x, bAutoSwitch=%x", sensor, config_.bAutoSwitch ? 1 : 0);
   if (sensor == 0) {
     // Refused, but the collections stay open.
     prompts_.MessageBox("Warning", "     Senr error    ");
     return -1;
   }
-  if (d_.Ms.bAutoSwitch) {
-    if (!d_.FindSensorCfg(sensor)) {
+  if (config_.bAutoSwitch) {
+    if (!sensors_.FindSensorCfg(sensor)) {
       const std::string message = Format("Sensor %04x is not supported", sensor);
       g_pfnLog("%s", message.c_str());
       prompts_.ShowMessage(message);
       ClearHandle();
       return 0;
     }
-    d_.set_cur_sensor(sensor, prompts_);
-  } else if (sensor != d_.nCfgSensor) {
-    const std::string message = Format("Sensor unmatch: dev=0x%04x, cfg=0x%04x", sensor, d_.nCfgSensor);
+    sensors_.set_cur_sensor(sensor);
+  } else if (sensor != sensors_.nCfgSensor()) {
+    const std::string message = Format("Sensor unmatch: dev=0x%04x, cfg=0x%04x", sensor, sensors_.nCfgSensor());
     g_pfnLog("%s", message.c_str());
     prompts_.MessageBox("Warning", message);
     ClearHandle();
     return -1;
   }
 
-  const SensorCfg* cfg = d_.pSensorCfg();
+  const auto cfg = sensors_.pSensorCfg();
   if (!cfg) {
     g_pfnLog("FindDev: pSensorCfg is null for 0x%x", sensor);
   } else {
     ReadModeLevels(1, *page1, *cfg);
-    for (int page_number = 2; page_number <= std::min(cfg->nModeNum, mouse::kModeCount); ++page_number) {
+    for (int page_number = 2; page_number <= std::min(cfg->nMDNUM, mouse::kModeCount); ++page_number) {
       pacer_.Wait(delay_);
       const auto page = ReadGeneral(page_number);
       if (page) ReadModeLevels(page_number, *page, *cfg);
     }
   }
-  g_pfnLog("g_nCurDpiLevel = %d, %d, %d", d_.Ms.g_nCurDpiLevel[0], d_.Ms.g_nCurDpiLevel[1],
-           d_.Ms.g_nCurDpiLevel[2]);
-  if (d_.Ms.LOD != 0) {
-    g_pfnLog("g_nCurLODLevel = %d, %d, %d", d_.Ms.g_nCurLODLevel[0], d_.Ms.g_nCurLODLevel[1],
-             d_.Ms.g_nCurLODLevel[2]);
+  g_pfnLog("g_nCurDpiLevel = %d, %d, %d", state_.g_nCurDpiLevel[0], state_.g_nCurDpiLevel[1],
+           state_.g_nCurDpiLevel[2]);
+  if (config_.nLOD != 0) {
+    g_pfnLog("g_nCurLODLevel = %d, %d, %d", state_.g_nCurLODLevel[0], state_.g_nCurLODLevel[1],
+             state_.g_nCurLODLevel[2]);
   }
   return 1;
 }
 
-void CDrvVesk::ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorCfg& sensor) {
+void CDrvVesk::ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorModes& sensor) {
   const int mode = page_number - 1;
   if (page_number > 1 && mouse::IsBlankPage(page)) {
     g_pfnLog("FindDev: general data page %d is blank", page_number);
     return;
   }
-  if (d_.Ms.LOD != 0) {
-    if (const auto lod = mouse::CurrentLodLevel(page, d_.Ms.LodLevels(), d_.Ms.LODVal)) {
-      d_.Ms.g_nCurLODLevel[mode] = *lod;
+  if (config_.nLOD != 0) {
+    if (const auto lod = mouse::CurrentLodLevel(page, config_.nLOD & 0xFF, config_.dwLODVal)) {
+      state_.g_nCurLODLevel[mode] = *lod;
     }
   }
   const int level = mouse::CurrentDpiLevel(page, sensor.nDM);
-  if (level >= 0 && level < sensor.nDM) d_.Ms.g_nCurDpiLevel[mode] = level;
+  if (level >= 0 && level < sensor.nDM) state_.g_nCurDpiLevel[mode] = level;
 }
 
 }  // namespace nimbrel

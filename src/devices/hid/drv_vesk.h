@@ -16,18 +16,52 @@
 
 namespace nimbrel {
 
-class DeviceDescriptions;
 class UserPrompts;
-struct SensorCfg;
+
+// What the driver reads of the mouse description.
+struct MouseDrvConfig {
+  UsbId usb;                          // VID, PID (PID already resolved from 0)
+  bool bAutoSwitch = false;           // AutoSw: follow the sensor the mouse reports
+  int nLOD = 0;                       // LOD: low byte = number of lift-off levels
+  std::uint32_t dwLODVal = 0xECA86420;  // LODVal: nibble i = hardware value of level i
+  int nMsFw = 0;                      // MsFw: low nibble 1 = slow firmware (40 ms delay)
+};
+
+// Of one sensor configuration (SensorCfg), what discovery needs.
+struct SensorModes {
+  int nSensor = 0;
+  int nDM = 6;     // DPI levels
+  int nMDNUM = 3;  // modes, 1..3
+};
+
+// The sensor side of the mouse description: mapping of the reported sensor
+// index and the current sensor configuration.
+class MouseSensorAccess {
+ public:
+  virtual ~MouseSensorAccess() = default;
+  // Reported sensor index -> sensor id (0 for an index outside the table).
+  virtual int GetSenosr(int index) = 0;
+  virtual std::optional<SensorModes> FindSensorCfg(int id) = 0;
+  virtual void set_cur_sensor(int id) = 0;
+  virtual int nCfgSensor() = 0;
+  // pSensorCfg; nothing when the current sensor has no configuration.
+  virtual std::optional<SensorModes> pSensorCfg() = 0;
+};
+
+// The mouse state that discovery reads. Indexed by mode index 0..2
+// (mode number - 1).
+struct MouseDeviceState {
+  int nCurMode = -1;  // mode number 1..3 as the mouse reported it, 0xFF unknown, -1 never read
+  std::array<int, mouse::kModeCount> g_nCurDpiLevel{};
+  std::array<int, mouse::kModeCount> g_nCurLODLevel{};
+};
 
 class CDrvVesk final : public CHidDrv {
  public:
-  // Discovery reads the identity, AutoSw and lift-off table from the mouse
-  // description (Ms), makes the reported sensor current when AutoSw is on,
-  // and writes the mode and the current DPI and lift-off levels per mode
-  // into Ms (nCurMode, g_nCurDpiLevel, g_nCurLODLevel), under the driver's
-  // lock. nMsFw selects the command delay.
-  CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, int nMsFw, DeviceDescriptions& descriptions);
+  // state is the description's record of the mouse state (Ms); discovery
+  // writes into it under the driver's lock.
+  CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, MouseDrvConfig config, MouseSensorAccess& sensors,
+           MouseDeviceState& state);
   ~CDrvVesk() override;
 
   int FindDev() override;
@@ -76,10 +110,12 @@ class CDrvVesk final : public CHidDrv {
  private:
   void CloseLocked();
   int Discover();
-  void ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorCfg& sensor);
+  void ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorModes& sensor);
 
   UserPrompts& prompts_;
-  DeviceDescriptions& d_;
+  MouseDrvConfig config_;
+  MouseSensorAccess& sensors_;
+  MouseDeviceState& state_;
   int delay_;
 
   DrvHandle m_hCmd;
