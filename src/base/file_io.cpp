@@ -1,12 +1,8 @@
 #include "base/file_io.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/utf.h"
 
 namespace nimbrel {
@@ -28,28 +24,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
 }
 
 int WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> data) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return errno;
-  int err = 0;
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // mkstemp creates the file private to the user; stores are ordinary files.
-  if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(tmpl.c_str());
-  return err;
+  AtomicFile file;
+  if (const int err = file.Open(path)) return err;
+  if (const int err = file.Write(data)) return err;
+  return file.Commit();
 }
 
 int WriteFileAtomic(const fs::path& path, const std::string& text) {
