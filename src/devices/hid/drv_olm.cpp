@@ -73,23 +73,7 @@ int CDrvOlm::UpdateMatrix(bool to_mouse, const SwitchKeys& keys, const VkToHidFu
     g_pfnLog("UpdateMatrix GetCommand Err.");
     return 0;
   }
-  bool replaced = false;
-  for (std::size_t i = 0; i < keys.vk.size(); ++i) {
-    const std::uint8_t vk = keys.vk[i];
-    if (vk == 0) continue;
-    const int position = keys.matrix[i];
-    const std::uint32_t wanted = to_mouse ? OlmSwitchCode(vk) : OlmKeyCode(vk_to_hid ? vk_to_hid(vk) : 0);
-    const auto held = OlmCode(*matrix, position);
-    if (!held) {
-      g_pfnLog("UpdateMatrix: matrix index %d out of range", position);
-      continue;
-    }
-    if (*held != wanted) {
-      SetOlmCode(*matrix, position, wanted);
-      replaced = true;
-    }
-  }
-  if (!replaced) return 1;
+  if (!PlaceSwitchKeys(MatrixFamily::kOlm, *matrix, keys, to_mouse, vk_to_hid)) return 1;
   g_pfnLog("UpdateMatrix SendCommand.");
   pacer_.Wait(kMatrixWriteWaitMs);
   HexDump(matrix->data(), matrix->size(), 16, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/log.h"
 #include "base/bytes.h"
 
 namespace nimbrel::keyboard {
@@ -68,6 +69,31 @@ bool SetOlmCode(std::span<std::uint8_t> matrix, int position, std::uint32_t code
   if (!InMatrix(matrix, position)) return false;
   PutLe32(matrix.data() + 4 * position, code);
   return true;
+}
+
+bool PlaceSwitchKeys(MatrixFamily family, std::span<std::uint8_t> matrix, const SwitchKeys& keys, bool to_mouse,
+                     const VkToHidFunction& vk_to_hid) {
+  const bool olm = family == MatrixFamily::kOlm;
+  bool replaced = false;
+  for (std::size_t i = 0; i < keys.vk.size(); ++i) {
+    const std::uint8_t vk = keys.vk[i];
+    if (vk == 0) continue;
+    const int position = keys.matrix[i];
+    const std::uint8_t hid = vk_to_hid ? vk_to_hid(vk) : 0;
+    const std::uint32_t wanted = olm ? (to_mouse ? OlmSwitchCode(vk) : OlmKeyCode(hid))
+                                     : (to_mouse ? TarnSwitchCode(vk) : TarnKeyCode(hid));
+    const auto held = olm ? OlmCode(matrix, position) : TarnCode(matrix, position);
+    if (!held) {
+      g_pfnLog("UpdateMatrix: matrix index %d out of range", position);
+      continue;
+    }
+    if (*held != wanted) {
+      if (olm) SetOlmCode(matrix, position, wanted);
+      else SetTarnCode(matrix, position, wanted);
+      replaced = true;
+    }
+  }
+  return replaced;
 }
 
 }  // namespace nimbrel::keyboard

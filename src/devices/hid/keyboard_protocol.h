@@ -88,4 +88,12 @@ struct SwitchKeys {
 // HID keyboard usage of a virtual key (0 when unknown).
 using VkToHidFunction = std::function<std::uint8_t(std::uint8_t vk)>;
 
+enum class MatrixFamily { kTarn, kOlm };
+
+// Puts the switch keys into a key matrix of the family: their key-switch
+// codes when to_mouse, else their ordinary keys. Positions outside the
+// matrix are logged and skipped. True when any code changed.
+bool PlaceSwitchKeys(MatrixFamily family, std::span<std::uint8_t> matrix, const SwitchKeys& keys, bool to_mouse,
+                     const VkToHidFunction& vk_to_hid);
+
 }  // namespace nimbrel::keyboard
