@@ -1,0 +1,10 @@
+#include "devices/models/hid_dev.h"
+
+namespace nimbrel {
+
+CHidDev::CHidDev(ModelServices services, std::unique_ptr<CHidDrv> driver)
+    : svc_(std::move(services)), m_pDrv(std::move(driver)) {}
+
+CHidDev::~CHidDev() = default;
+
+}  // namespace nimbrel

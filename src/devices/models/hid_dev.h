@@ -1,0 +1,100 @@
+// CHidDev: the device model. A model owns its device's section of every
+// profile (the defaults of a reset, sensor changes) and turns the current
+// profile into what its device family understands. CDevVesk (mouse),
+// CDevTarn and CDevOlm (keyboards) and CDevPad (pad) derive from it; the
+// virtual operations below are the family differences, in slot order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "app/global_settings.h"
+#include "app/message_sink.h"
+#include "app/user_prompts.h"
+#include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/hid_drv.h"
+#include "model/key_context.h"
+#include "model/key_info.h"
+#include "model/profile_record.h"
+
+namespace nimbrel {
+
+struct StMacro;
+
+// What every model reads: the global settings, the device descriptions (a
+// mouse reset also records the lift-off level of each mode in Ms), the
+// prompts and the key context of the key conversions. All must outlive
+// the model.
+struct ModelServices {
+  const GlobalSettings& gVar;
+  DeviceDescriptions& desc;
+  UserPrompts& prompts;
+  KeyContext keys;
+};
+
+// Flags of an apply request (ApplyRequest::nFlag).
+namespace apply_flag {
+inline constexpr int kKeys = 0x0001;
+inline constexpr int kGeneral = 0x0002;
+inline constexpr int kKbLedMatrix = 0x0004;
+inline constexpr int kPointer = 0x0008;
+inline constexpr int kKbLedGroup = 0x0010;
+inline constexpr int kDebounce = 0x0020;
+inline constexpr int kLiftOff = 0x0040;
+inline constexpr int kProgress = 0x8000;
+}  // namespace apply_flag
+
+class CHidDev {
+ public:
+  // driver may be none (a model used for profile defaults only).
+  explicit CHidDev(ModelServices services, std::unique_ptr<CHidDrv> driver = nullptr);
+  virtual ~CHidDev();  // slot 0
+  CHidDev(const CHidDev&) = delete;
+  CHidDev& operator=(const CHidDev&) = delete;
+
+  // Slot 1: the family constant (mouse 10, Tarn 130, Olm 126, others 1).
+  virtual int FamilyConstant() const { return 1; }
+  // Slot 2: the matrix position of the numeric-keypad Enter key.
+  virtual int KeypadEnterMatrixInx() const { return 1; }
+  // Slot 3: fills the device's section of the profile with its defaults.
+  virtual void ResetProfile(ProfileRecord& /*profile*/) {}
+  // Slot 4: the key matrix code of a function, -1 when the device cannot
+  // store it.
+  virtual std::int32_t keyinfo_to_hardware_code(const KeyInfo& /*ki*/) const { return 1; }
+  // Slot 5: the device's hardware form of a macro into out; its length.
+  virtual int StMacro_To_HdMacro(const StMacro& /*macro*/, std::span<std::uint8_t> /*out*/) { return 1; }
+  // Slot 6: sends the profile to the device; 1 done, 0 failed. Progress
+  // goes to hWnd (none: no progress window) as message msg.
+  virtual int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/, int /*nFlag*/) {
+    return 1;
+  }
+  // Slot 7: makes the profile's section fit another sensor.
+  virtual void SetSensor(ProfileRecord& /*profile*/, int /*sensor_id*/) {}
+  // Slot 8: the 21 keys of a mode's key set; mode -1 is the current mode,
+  // set -1 the mode's active set. None for anything out of range, and for
+  // devices without mouse key sets.
+  virtual MouseKeySet* GetKeyTable(ProfileRecord& /*profile*/, int /*mode*/, int /*set*/) { return nullptr; }
+  const MouseKeySet* GetKeyTable(const ProfileRecord& profile, int mode, int set) {
+    return GetKeyTable(const_cast<ProfileRecord&>(profile), mode, set);
+  }
+  // Slot 9: the combo's switch keys.
+  virtual int UpdateMatrix() { return 0; }
+
+  CHidDrv* driver() const { return m_pDrv.get(); }
+  void SetDriver(std::unique_ptr<CHidDrv> driver) { m_pDrv = std::move(driver); }
+  const ModelServices& services() const { return svc_; }
+
+  // The model's kind word: the MsFw, KbFw or PadFw value it was made for.
+  std::int32_t m_nKind = 0;
+  // The next apply is a reset that writes every mode; cleared at the end of
+  // every apply (set on the main thread, cleared on the apply thread).
+  std::atomic<int> m_bReset{0};
+
+ protected:
+  ModelServices svc_;
+  std::unique_ptr<CHidDrv> m_pDrv;
+};
+
+}  // namespace nimbrel
