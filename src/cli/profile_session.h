@@ -1,0 +1,64 @@
+// What the profile commands share: the start-up on the product data (as
+// `info` and `describe` run it), the device models of the configured
+// devices, and the profile store loaded as the main window loads it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/nimbrel_app.h"
+#include "cli/cli.h"
+#include "cli/cli_prompts.h"
+#include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/pacer.h"
+#include "devices/models/device_models.h"
+#include "model/keyboard_layout.h"
+#include "model/profile_store.h"
+#include "model/time_id.h"
+
+namespace nimbrel::cli {
+
+class ProfileSession {
+ public:
+  // Runs the start-up and loads the profiles; check ok() before use (when
+  // false the reason has been printed).
+  ProfileSession(const Invocation& inv, CliAnswers answers);
+  ~ProfileSession();
+  ProfileSession(const ProfileSession&) = delete;
+  ProfileSession& operator=(const ProfileSession&) = delete;
+
+  bool ok() const { return ok_; }
+  CNimbrelApp& app() { return *app_; }
+  CliPrompts& prompts() { return prompts_; }
+  CProList& store() { return *store_; }
+  const KeyContext& keys() const { return ctx_; }
+  const DeviceModels& models() const { return models_; }
+  const TextTable& texts() const { return app_->texts(); }
+
+  // The profile of that name (without regard to case); prints the refusal
+  // and gives none when there is none.
+  ProfileRecord* FindByName(const std::string& name);
+  // Saves the store and the current id as the program does at exit. 0 when
+  // both were written, else 1 (printed).
+  int Save();
+
+ private:
+  const Invocation& inv_;
+  CliPrompts prompts_;
+  std::unique_ptr<CNimbrelApp> app_;
+  RealPacer pacer_;
+  LocalClock clock_;
+  TimeIdMaker ids_{pacer_, clock_};
+  std::unique_ptr<KeyboardLayout> layout_;
+  std::unique_ptr<CurrentSensorLookup> sensor_;
+  KeyContext ctx_;
+  DeviceModels models_;
+  std::unique_ptr<CProList> store_;
+  bool ok_ = false;
+};
+
+// "0x0A1B2C": a profile id as the commands print it.
+std::string ProfileIdText(std::uint32_t id);
+
+}  // namespace nimbrel::cli
