@@ -46,6 +46,14 @@ class Shower {
   // of lighting slot e.
   std::string EffectName(std::int32_t e) const;
   std::string DebounceText() const;
+  // A macro or bullet key whose record is gone has no name of its own.
+  std::string KeyName(const KeyInfo& k) const {
+    std::string name = GetKeyName(k, s_.keys());
+    if (name.empty() && (k.kind() == kKindMacro || k.kind() == kKindBullet)) {
+      name = (k.kind() == kKindMacro ? "macro " : "bullet ") + Hex(k.MacroID, 6) + " (not found)";
+    }
+    return name;
+  }
   std::int32_t Code(const KeyInfo& k) const {
     return s_.models().mouse ? s_.models().mouse->keyinfo_to_hardware_code(k) : kInvalidKeyCode;
   }
@@ -92,7 +100,7 @@ void Shower::MouseText(std::ostream& out) const {
     if (const MouseKeySet* set = ActiveSet(m)) {
       for (int i = 0; i < Keys(); ++i) {
         const KeyInfo& k = (*set)[i];
-        out << "    K" << i + 1 << "  " << CodeText(Code(k)) << "  " << GetKeyName(k, s_.keys()) << "\n";
+        out << "    K" << i + 1 << "  " << CodeText(Code(k)) << "  " << KeyName(k) << "\n";
       }
     } else {
       out << "    (no key set " << b.nKeyMode << ")\n";
@@ -167,7 +175,7 @@ void Shower::MouseJson(JsonWriter& w) const {
     if (const MouseKeySet* set = ActiveSet(m)) {
       for (int i = 0; i < Keys(); ++i) {
         const KeyInfo& k = (*set)[i];
-        w.BeginObject().Field("name", GetKeyName(k, s_.keys())).Field("code", static_cast<long long>(Code(k)));
+        w.BeginObject().Field("name", KeyName(k)).Field("code", static_cast<long long>(Code(k)));
         w.Field("funId", static_cast<unsigned>(k.FunID)).Field("matrix", static_cast<int>(k.nMatrixInx)).EndObject();
       }
     }

@@ -9,6 +9,29 @@
 
 namespace nimbrel::cli {
 
+namespace {
+
+// Key names and codes of macro and bullet keys come from the library.
+class LibraryMacros final : public MacroLookup {
+ public:
+  explicit LibraryMacros(const MacroLibrary& library) : library_(library) {}
+  std::optional<MacroSummary> FindMacro(std::uint32_t id) const override {
+    return Summary(library_.macros.FindMacro(id));
+  }
+  std::optional<MacroSummary> FindBullet(std::uint32_t id) const override {
+    return Summary(library_.bullets.FindBullet(id));
+  }
+
+ private:
+  static std::optional<MacroSummary> Summary(const StMacro* m) {
+    if (m == nullptr) return std::nullopt;
+    return MacroSummary{m->Name(), m->loop_mode, m->repeat_count};
+  }
+  const MacroLibrary& library_;
+};
+
+}  // namespace
+
 std::string ProfileIdText(std::uint32_t id) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", id);
@@ -42,6 +65,9 @@ ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
   ctx_.texts = TextsOf(app_->texts());
   ctx_.layout = layout_.get();
   ctx_.sensor = sensor_.get();
+  LoadMacroLibrary(library_, app_->gVar(), app_->szDataDir(), app_->szExeDir());
+  macro_lookup_ = std::make_unique<LibraryMacros>(library_);
+  ctx_.macros = macro_lookup_.get();
   models_ = MakeDeviceModels(ModelServices{app_->gVar(), app_->descriptions(), prompts_, ctx_});
   store_ = std::make_unique<CProList>(app_->gVar(), ProfileFolders{app_->szExeDir(), app_->szDataDir()}, ids_,
                                       &app_->descriptions());

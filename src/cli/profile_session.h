@@ -14,6 +14,7 @@
 #include "devices/hid/pacer.h"
 #include "devices/models/device_models.h"
 #include "model/keyboard_layout.h"
+#include "model/macro_library.h"
 #include "model/profile_store.h"
 #include "model/time_id.h"
 
@@ -35,6 +36,7 @@ class ProfileSession {
   const KeyContext& keys() const { return ctx_; }
   const DeviceModels& models() const { return models_; }
   const TextTable& texts() const { return app_->texts(); }
+  const MacroLibrary& macros() const { return library_; }
 
   // The profile of that name (without regard to case); prints the refusal
   // and gives none when there is none.
@@ -52,6 +54,8 @@ class ProfileSession {
   TimeIdMaker ids_{pacer_, clock_};
   std::unique_ptr<KeyboardLayout> layout_;
   std::unique_ptr<CurrentSensorLookup> sensor_;
+  MacroLibrary library_;
+  std::unique_ptr<MacroLookup> macro_lookup_;
   KeyContext ctx_;
   DeviceModels models_;
   std::unique_ptr<CProList> store_;

@@ -46,8 +46,10 @@ TEST(ProfileCommands, FreshFolderListsFreshProfilesWithoutSaving) {
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Has(r.out, "(3 of 12):\n* 1  0x")) << r.out;
-  EXPECT_TRUE(Has(r.out, "  Profile 1\n  2  0x")) << r.out;
-  EXPECT_TRUE(Has(r.out, "  Profile 3\n")) << r.out;
+  // The bundled data has the start-up sound: every fresh profile takes it.
+  const std::string sound = "  (sound " + (test::SourceDir() / "data" / "DrvSound.wav").string() + ")\n";
+  EXPECT_TRUE(Has(r.out, "  Profile 1" + sound + "  2  0x")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  Profile 3" + sound)) << r.out;
   EXPECT_FALSE(fs::exists(ctl.user() / "pro.dct"));
 }
 
