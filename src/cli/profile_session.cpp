@@ -4,33 +4,11 @@
 #include <ostream>
 
 #include "app/log.h"
+#include "model/macro_lookup.h"
 #include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
 
 namespace nimbrel::cli {
-
-namespace {
-
-// Key names and codes of macro and bullet keys come from the library.
-class LibraryMacros final : public MacroLookup {
- public:
-  explicit LibraryMacros(const MacroLibrary& library) : library_(library) {}
-  std::optional<MacroSummary> FindMacro(std::uint32_t id) const override {
-    return Summary(library_.macros.FindMacro(id));
-  }
-  std::optional<MacroSummary> FindBullet(std::uint32_t id) const override {
-    return Summary(library_.bullets.FindBullet(id));
-  }
-
- private:
-  static std::optional<MacroSummary> Summary(const StMacro* m) {
-    if (m == nullptr) return std::nullopt;
-    return MacroSummary{m->Name(), m->loop_mode, m->repeat_count};
-  }
-  const MacroLibrary& library_;
-};
-
-}  // namespace
 
 std::string ProfileIdText(std::uint32_t id) {
   char text[16];
@@ -66,9 +44,9 @@ ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
   ctx_.layout = layout_.get();
   ctx_.sensor = sensor_.get();
   LoadMacroLibrary(library_, app_->gVar(), app_->szDataDir(), app_->szExeDir());
-  macro_lookup_ = std::make_unique<LibraryMacros>(library_);
+  macro_lookup_ = std::make_unique<MacroListLookup>(library_.macros, library_.bullets);
   ctx_.macros = macro_lookup_.get();
-  models_ = MakeDeviceModels(ModelServices{app_->gVar(), app_->descriptions(), prompts_, ctx_});
+  models_ = MakeDeviceModels(ModelServices{app_->gVar(), app_->descriptions(), prompts_, ctx_, &mouse_state_});
   store_ = std::make_unique<CProList>(app_->gVar(), ProfileFolders{app_->szExeDir(), app_->szDataDir()}, ids_,
                                       &app_->descriptions());
   store_->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/drv_vesk.h"
 #include "devices/hid/pacer.h"
 #include "devices/models/device_models.h"
 #include "model/keyboard_layout.h"
@@ -57,6 +58,7 @@ class ProfileSession {
   MacroLibrary library_;
   std::unique_ptr<MacroLookup> macro_lookup_;
   KeyContext ctx_;
+  MouseDeviceState mouse_state_;
   DeviceModels models_;
   std::unique_ptr<CProList> store_;
   bool ok_ = false;

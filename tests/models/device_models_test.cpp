@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "devices/hid/drv_vesk.h"
 #include "devices/models/dev_olm.h"
 #include "devices/models/device_models.h"
 #include "support/test_support.h"
@@ -19,6 +20,7 @@ struct Models {
   GlobalSettings gVar;
   DeviceDescriptions desc;
   RecordingPrompts prompts;
+  MouseDeviceState state;
   std::unique_ptr<ProfileRecord> pro = std::make_unique<ProfileRecord>();
 
   Models() {
@@ -44,14 +46,14 @@ struct Models {
       for (int c = 0; c < 8; ++c) ms.ledSlots[e].w[8 + c] = 0x010000 * e + c;
     }
   }
-  ModelServices Services() { return ModelServices{gVar, desc, prompts, KeyContext{}}; }
+  ModelServices Services() { return ModelServices{gVar, desc, prompts, KeyContext{}, &state}; }
   MouseSection& Ms() { return pro->Mouse(); }
 };
 
 TEST(CDevVesk, ResetFillsTheMouseSectionFromTheDescription) {
   Models t;
   std::memset(static_cast<void*>(t.pro.get()), 0xA5, sizeof(ProfileRecord));
-  t.desc.Ms.g_nCurLODLevel = {7, 7, 7};
+  t.state.g_nCurLODLevel = {7, 7, 7};
   CDevVesk vesk(t.Services());
   vesk.ResetProfile(*t.pro);
   const MouseSection& ms = t.Ms();
@@ -86,7 +88,7 @@ TEST(CDevVesk, ResetFillsTheMouseSectionFromTheDescription) {
     EXPECT_EQ(b.nLodLevel, 1);
     EXPECT_EQ(b.nLodMask, 0);
     EXPECT_EQ(b.nLodValue, (std::array<std::uint8_t, 8>{0, 2, 4, 6, 8, 0xA, 0xC, 0xE}));
-    EXPECT_EQ(t.desc.Ms.g_nCurLODLevel[m], 1);
+    EXPECT_EQ(t.state.g_nCurLODLevel[m], 1);
     EXPECT_EQ(b.nLedEffect, 0);
     for (int e = 0; e < 14; ++e) {
       const MouseLedRecord& r = b.led[e];

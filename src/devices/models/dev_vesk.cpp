@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "devices/hid/drv_vesk.h"
 #include "model/key_code.h"
 
 namespace nimbrel {
@@ -92,7 +93,7 @@ void CDevVesk::ResetProfile(ProfileRecord& profile) {
     mode.nTrails = 0;
     mode.nLodCount = static_cast<std::uint8_t>(Ms.LOD & 0xFF);
     mode.nLodLevel = static_cast<std::uint8_t>((Ms.LOD >> 8) & 0xFF);
-    svc_.desc.Ms.g_nCurLODLevel[m] = mode.nLodLevel;
+    if (svc_.mouseState) svc_.mouseState->g_nCurLODLevel[m] = mode.nLodLevel;
     for (int i = 0; i < kProfileLodValues; ++i) mode.nLodValue[i] = static_cast<std::uint8_t>((lod_values >> (4 * i)) & 0xF);
 
     const std::uint32_t speed = LedParamValue(Ms.LedParam, 1);

@@ -22,16 +22,18 @@
 namespace nimbrel {
 
 struct StMacro;
+struct MouseDeviceState;
 
-// What every model reads: the global settings, the device descriptions (a
-// mouse reset also records the lift-off level of each mode in Ms), the
-// prompts and the key context of the key conversions. All must outlive
-// the model.
+// What every model reads: the global settings, the device descriptions, the
+// prompts and the key context of the key conversions; and the mouse state
+// that discovery reads (may be none), in which a mouse reset records the
+// lift-off level of each mode. All must outlive the model.
 struct ModelServices {
   const GlobalSettings& gVar;
   DeviceDescriptions& desc;
   UserPrompts& prompts;
   KeyContext keys;
+  MouseDeviceState* mouseState = nullptr;
 };
 
 // Flags of an apply request (ApplyRequest::nFlag).
