@@ -11,6 +11,7 @@
 
 #include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
@@ -302,40 +303,24 @@ int RunDescribe(Invocation& inv) {
     *inv.err << "nimbrelctl: describe takes no arguments\n";
     return 2;
   }
-  if (inv.options.verbose) {
-    std::ostream* err = inv.err;
-    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
-  }
   CliPrompts prompts(*inv.err);
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.single_instance = false;  // reading only
-  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
-  app.InitInstance();
-  int rc = 0;
-  if (app.stage() == CNimbrelApp::Stage::kNotStarted) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
-    rc = 1;
+  const auto session = AppSession::Open(inv, prompts);
+  if (!session) return 1;
+  const CNimbrelApp& app = session->app();
+  const std::unique_ptr<KeyboardLayout> layout = XkbKeyboardLayout::ForUser();
+  const CurrentSensorLookup sensor(app.descriptions());
+  KeyContext ctx;
+  ctx.settings = &app.gVar();
+  ctx.texts = TextsOf(app.texts());
+  ctx.layout = layout.get();
+  ctx.sensor = &sensor;
+  const Describer describer(app, ctx);
+  if (inv.options.json) {
+    describer.Json(*inv.out, prompts.messages());
   } else {
-    const std::unique_ptr<KeyboardLayout> layout = XkbKeyboardLayout::ForUser();
-    const CurrentSensorLookup sensor(app.descriptions());
-    KeyContext ctx;
-    ctx.settings = &app.gVar();
-    ctx.texts = TextsOf(app.texts());
-    ctx.layout = layout.get();
-    ctx.sensor = &sensor;
-    const Describer describer(app, ctx);
-    if (inv.options.json) {
-      describer.Json(*inv.out, prompts.messages());
-    } else {
-      describer.Text(*inv.out, prompts.messages());
-    }
+    describer.Text(*inv.out, prompts.messages());
   }
-  app.ExitInstance();
-  if (inv.options.verbose) SetLogObserver(nullptr);
-  return rc;
+  return 0;
 }
 
 }  // namespace

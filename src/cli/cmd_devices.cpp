@@ -12,6 +12,7 @@
 
 #include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
@@ -175,31 +176,10 @@ int RunDevices(Invocation& inv) {
     *inv.err << "nimbrelctl devices: unexpected " << inv.args.front() << "\n";
     return 2;
   }
-  if (inv.options.verbose) {
-    std::ostream* err = inv.err;
-    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
-  }
-  struct ObserverReset {
-    bool on;
-    ~ObserverReset() {
-      if (on) SetLogObserver(nullptr);
-    }
-  } observer_reset{inv.options.verbose};
-
   CliPrompts prompts(*inv.err);
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.simulate = inv.options.simulate;
-  options.single_instance = false;
-  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
-  const bool started = app.InitInstance();
-  if (!started && app.stage() == CNimbrelApp::Stage::kNotStarted) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
-    app.ExitInstance();
-    return 1;
-  }
+  const auto session = AppSession::Open(inv, prompts);
+  if (!session) return 1;
+  CNimbrelApp& app = session->app();
   const GlobalSettings& g = app.gVar();
   DeviceDescriptions& descriptions = app.descriptions();
 
@@ -224,7 +204,6 @@ int RunDevices(Invocation& inv) {
     auto trace = TransferTrace::Create(*inv.options.trace);
     if (!trace) {
       *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
-      app.ExitInstance();
       return 1;
     }
     traced_access = std::make_unique<TracingHidAccess>(*access, trace);
@@ -271,7 +250,6 @@ int RunDevices(Invocation& inv) {
     if (attached == 0) out << "No HID device is attached (no hidraw node found).\n";
     WriteText(out, reports);
   }
-  app.ExitInstance();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/nimbrel_app.h"
 #include "app/settings_loader.h"
+#include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
@@ -139,31 +140,15 @@ int RunInfo(Invocation& inv) {
     *inv.err << "nimbrelctl: info takes no arguments\n";
     return 2;
   }
-  if (inv.options.verbose) {
-    std::ostream* err = inv.err;
-    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
-  }
   CliPrompts prompts(*inv.err);
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.simulate = inv.options.simulate;
-  options.single_instance = false;  // reading only: a running instance does not matter
-  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
-  const bool started = app.InitInstance();
-  int rc = 0;
-  if (!started && app.stage() == CNimbrelApp::Stage::kNotStarted) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
-    rc = 1;
-  } else if (inv.options.json) {
-    WriteJson(*inv.out, app, prompts.messages());
+  const auto session = AppSession::Open(inv, prompts);
+  if (!session) return 1;
+  if (inv.options.json) {
+    WriteJson(*inv.out, session->app(), prompts.messages());
   } else {
-    WriteText(*inv.out, app, prompts.messages());
+    WriteText(*inv.out, session->app(), prompts.messages());
   }
-  app.ExitInstance();
-  if (inv.options.verbose) SetLogObserver(nullptr);
-  return rc;
+  return 0;
 }
 
 }  // namespace

@@ -30,28 +30,19 @@ SimpleMacroTree MacroSession::Tree(MacroKind kind) const {
   return tree;
 }
 
-void MacroSession::AppCloser::operator()(CNimbrelApp* app) const {
-  app->ExitInstance();
-  delete app;
-}
-
 std::optional<MacroSession> OpenMacroSession(const Invocation& inv, UserPrompts& prompts) {
   MacroSession s;
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.single_instance = false;
-  s.app.reset(new CNimbrelApp(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options));
-  s.app->InitInstance();
-  if (s.app->stage() == CNimbrelApp::Stage::kNotStarted || s.app->szDataDir().empty()) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
+  s.session = AppSession::Open(inv, prompts);
+  if (!s.session) return std::nullopt;
+  CNimbrelApp* app = &s.session->app();
+  if (app->szDataDir().empty()) {
+    *inv.err << "nimbrelctl: the per-user data folder cannot be used\n";
     return std::nullopt;
   }
-  s.settings = s.app->gVar();
-  s.product_dir = s.app->szExeDir();
-  s.user_dir = s.app->szDataDir();
-  s.texts = s.app->texts();
+  s.settings = app->gVar();
+  s.product_dir = app->szExeDir();
+  s.user_dir = app->szDataDir();
+  s.texts = app->texts();
   // The command line lists and edits macros as the macro editor does, so the
   // editor's mouse-event mask is in force from the start.
   s.library.mouse_mask.EditorOpened(s.settings.nMacroHasMsKey);

@@ -10,6 +10,7 @@
 
 #include "app/global_settings.h"
 #include "app/nimbrel_app.h"
+#include "cli/app_session.h"
 #include "app/text_table.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
@@ -19,10 +20,7 @@
 namespace nimbrel::cli {
 
 struct MacroSession {
-  struct AppCloser {
-    void operator()(CNimbrelApp* app) const;
-  };
-  std::unique_ptr<CNimbrelApp, AppCloser> app;  // the start-up that was run
+  std::unique_ptr<AppSession> session;  // the start-up that was run
   GlobalSettings settings;
   std::filesystem::path product_dir;
   std::filesystem::path user_dir;

@@ -1,0 +1,39 @@
+#include "cli/app_session.h"
+
+#include <ostream>
+
+#include "app/log.h"
+#include "platform/app_platform.h"
+
+namespace nimbrel::cli {
+
+AppSession::AppSession(const Invocation& inv, UserPrompts& prompts) : verbose_(inv.options.verbose) {
+  if (verbose_) {
+    std::ostream* err = inv.err;
+    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
+  }
+  AppOptions options;
+  options.data_dir = inv.options.data_dir;
+  options.simulate = inv.options.simulate;
+  options.single_instance = false;
+  app_ = std::make_unique<CNimbrelApp>(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
+}
+
+AppSession::~AppSession() {
+  app_->ExitInstance();
+  if (verbose_) SetLogObserver(nullptr);
+}
+
+std::unique_ptr<AppSession> AppSession::Open(const Invocation& inv, UserPrompts& prompts) {
+  std::unique_ptr<AppSession> session(new AppSession(inv, prompts));
+  session->app_->InitInstance();
+  if (session->app_->stage() == CNimbrelApp::Stage::kNotStarted) {
+    *inv.err << "nimbrelctl: product data folder not found"
+             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
+             << "\n";
+    return nullptr;
+  }
+  return session;
+}
+
+}  // namespace nimbrel::cli
