@@ -337,6 +337,21 @@ TEST(ProfileStore, FailedSaveLeavesTheOldStoreWhole) {
   fs::create_directory(f.data.path());
 }
 
+TEST(ProfileStore, CopyOfTheCurrentProfile) {
+  StoreFixture f;
+  EXPECT_EQ(f.store->CopyCurrent(), nullptr);
+  f.store->LoadProfiles("P");
+  f.store->Current()->Mouse().mode[0].nReportRate = 0x250;
+  const auto copy = f.store->CopyCurrent();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::memcmp(copy.get(), f.store->Current(), sizeof(ProfileRecord)), 0);
+  EXPECT_NE(copy.get(), f.store->Current());
+  // Removing the current profile leaves no current one until a selection.
+  f.store->RemoveProfile(f.store->Current());
+  EXPECT_EQ(f.store->Current(), nullptr);
+  EXPECT_EQ(f.store->Count(), 2);
+}
+
 TEST(ProfileStore, SaveWritesAtMostTwelveRecordsPackedFromSlotZero) {
   StoreFixture f;
   f.store->AddProfileCopy(Record(7, "a"));
