@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "app/log.h"
 #include "model/macro_lookup.h"
-#include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
 
 namespace nimbrel::cli {
@@ -18,46 +16,33 @@ std::string ProfileIdText(std::uint32_t id) {
 
 ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
     : inv_(inv), prompts_(*inv.err, std::move(answers)) {
-  if (inv.options.verbose) {
-    std::ostream* err = inv.err;
-    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
-  }
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.single_instance = false;
-  app_ = std::make_unique<CNimbrelApp>(prompts_, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
-  app_->InitInstance();
-  if (app_->stage() == CNimbrelApp::Stage::kNotStarted) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
-    return;
-  }
-  if (app_->szDataDir().empty()) {
+  session_ = AppSession::Open(inv, prompts_);
+  if (!session_) return;
+  CNimbrelApp& app = session_->app();
+  if (app.szDataDir().empty()) {
     *inv.err << "nimbrelctl: no per-user data folder\n";
     return;
   }
   layout_ = XkbKeyboardLayout::ForUser();
-  sensor_ = std::make_unique<CurrentSensorLookup>(app_->descriptions());
-  ctx_.settings = &app_->gVar();
-  ctx_.texts = TextsOf(app_->texts());
+  sensor_ = std::make_unique<CurrentSensorLookup>(app.descriptions());
+  ctx_.settings = &app.gVar();
+  ctx_.texts = TextsOf(app.texts());
   ctx_.layout = layout_.get();
   ctx_.sensor = sensor_.get();
-  LoadMacroLibrary(library_, app_->gVar(), app_->szDataDir(), app_->szExeDir());
+  LoadMacroLibrary(library_, app.gVar(), app.szDataDir(), app.szExeDir());
   macro_lookup_ = std::make_unique<MacroListLookup>(library_.macros, library_.bullets);
   ctx_.macros = macro_lookup_.get();
-  models_ = MakeDeviceModels(ModelServices{app_->gVar(), app_->descriptions(), prompts_, ctx_, &mouse_state_});
-  store_ = std::make_unique<CProList>(app_->gVar(), ProfileFolders{app_->szExeDir(), app_->szDataDir()}, ids_,
-                                      &app_->descriptions());
+  models_ = MakeDeviceModels(ModelServices{app.gVar(), app.descriptions(), prompts_, ctx_, &mouse_state_});
+  store_ = std::make_unique<CProList>(app.gVar(), ProfileFolders{app.szExeDir(), app.szDataDir()}, ids_,
+                                      &app.descriptions());
   store_->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());
-  store_->LoadProfiles(app_->texts().Text("tc_proname"));
+  store_->LoadProfiles(app.texts().Text("tc_proname"));
   ok_ = true;
 }
 
 ProfileSession::~ProfileSession() {
   store_.reset();
-  if (app_) app_->ExitInstance();
-  if (inv_.options.verbose) SetLogObserver(nullptr);
+  models_ = {};
 }
 
 ProfileRecord* ProfileSession::FindByName(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/nimbrel_app.h"
+#include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "devices/descriptions/device_descriptions.h"
@@ -31,12 +32,12 @@ class ProfileSession {
   ProfileSession& operator=(const ProfileSession&) = delete;
 
   bool ok() const { return ok_; }
-  CNimbrelApp& app() { return *app_; }
+  CNimbrelApp& app() { return session_->app(); }
   CliPrompts& prompts() { return prompts_; }
   CProList& store() { return *store_; }
   const KeyContext& keys() const { return ctx_; }
   const DeviceModels& models() const { return models_; }
-  const TextTable& texts() const { return app_->texts(); }
+  const TextTable& texts() const { return session_->app().texts(); }
   const MacroLibrary& macros() const { return library_; }
 
   // The profile of that name (without regard to case); prints the refusal
@@ -49,7 +50,7 @@ class ProfileSession {
  private:
   const Invocation& inv_;
   CliPrompts prompts_;
-  std::unique_ptr<CNimbrelApp> app_;
+  std::unique_ptr<AppSession> session_;
   RealPacer pacer_;
   LocalClock clock_;
   TimeIdMaker ids_{pacer_, clock_};
