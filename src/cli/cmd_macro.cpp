@@ -52,11 +52,22 @@ std::optional<std::string> EventText(std::vector<std::string>& args, const Invoc
 int NewMacro(Invocation& inv, std::vector<std::string> args) {
   CliPrompts prompts(*inv.err);
   if (args.empty()) {
-    *inv.err << "usage: nimbrelctl macro new [GROUP/]NAME [EVENT ...] [--from FILE]\n";
+    *inv.err << "usage: nimbrelctl macro new [GROUP/]NAME [EVENT ...] [--from FILE] [--id ID]\n";
     return 2;
   }
   const std::string name = args.front();
   args.erase(args.begin());
+  // --id gives the macro a chosen id, so that a key table naming that id
+  // (a profile template, a shipped default) finds it.
+  std::uint32_t wanted_id = 0;
+  if (auto id_text = TakeOption(args, "--id")) {
+    const auto id = ParseNumber(*id_text);
+    if (!id || *id <= 0 || *id > 0xFFFFFF) {
+      *inv.err << "nimbrelctl: --id takes a number from 1 to 0xFFFFFF\n";
+      return 2;
+    }
+    wanted_id = static_cast<std::uint32_t>(*id);
+  }
   const auto text = EventText(args, inv);
   if (!text) return 1;
   const ParsedEvents parsed = ParseMacroLines(*text);
@@ -83,6 +94,10 @@ int NewMacro(Invocation& inv, std::vector<std::string> args) {
       return 1;
     }
   }
+  if (wanted_id != 0 && s->library.macros.FindMacro(wanted_id) != nullptr) {
+    *inv.err << "nimbrelctl: a macro with the id 0x" << std::hex << wanted_id << std::dec << " exists already\n";
+    return 1;
+  }
   SimpleMacroTree tree = s->Tree(MacroKind::kMacro);
   const auto place = PlaceNewRecord(*s, MacroKind::kMacro, tree, name, prompts);
   if (!place) return 1;
@@ -90,6 +105,7 @@ int NewMacro(Invocation& inv, std::vector<std::string> args) {
   LocalClock clock;
   TimeIdMaker ids(pacer, clock);
   StMacro record = InitMacro(place->name, ids, s->library.macros);
+  if (wanted_id != 0) record.MacroID = wanted_id;
   for (std::size_t i = 0; i < parsed.events.size(); ++i) record.events[i] = parsed.events[i];
   if (is_macro_too_large(record, s->settings)) {
     prompts.ShowMessage("This macro is too large.");
@@ -110,7 +126,7 @@ int Macro(Invocation& inv) {
     return sub == "show" ? ShowMacro(*s, MacroKind::kMacro, args[0], inv)
                          : DeleteMacro(*s, MacroKind::kMacro, args[0], inv, prompts);
   }
-  *inv.err << "usage: nimbrelctl macro show NAME | new [GROUP/]NAME [EVENT ...] [--from FILE] | delete NAME\n";
+  *inv.err << "usage: nimbrelctl macro show NAME | new [GROUP/]NAME [EVENT ...] [--from FILE] [--id ID] | delete NAME\n";
   return 2;
 }
 
@@ -118,7 +134,7 @@ int Macro(Invocation& inv) {
 
 NIMBREL_COMMAND("macros", "macros                          list the macro folder (groups as MacroDir says)", Macros);
 NIMBREL_COMMAND("macro",
-                "macro show NAME | new [GROUP/]NAME EVENT... [--from FILE] | delete NAME\n"
+                "macro show NAME | new [GROUP/]NAME EVENT... [--from FILE] [--id ID] | delete NAME\n"
                 "                                  events: \"down A 50\" \"up A 20\" \"scroll-up 3 10\" (see README)",
                 Macro);
 

@@ -32,4 +32,11 @@ struct MacroLibrary {
 void LoadMacroLibrary(MacroLibrary& library, const GlobalSettings& settings, const std::filesystem::path& user_dir,
                       const std::filesystem::path& product_dir);
 
+// A product may ship macros and bullets that its default key tables name, in
+// an OrgMac folder of the product data folder. The first start of a user
+// (no OrgMac folder of their own yet) copies them there (valid records only),
+// from where every start takes them over; later starts leave the user's
+// folder alone, so a user's deletions stay deleted.
+void SeedOrgMacFolder(const std::filesystem::path& orgmac, const std::filesystem::path& product_orgmac);
+
 }  // namespace nimbrel

@@ -470,6 +470,22 @@ TEST(MacroLibrary, StartUpTakesOverOrgMacAndScansBothFolders) {
   EXPECT_EQ(lib.macros.FindMacro(7), nullptr);
 }
 
+TEST(MacroLibrary, ShippedMacrosReachAUserOnceOnTheFirstStart) {
+  TempDir dir;
+  const fs::path user = dir / "user";
+  WriteEncoded(dir / "product/OrgMac/shipped.mcf", SampleMacro(0xA001, "shipped"));
+  dir.Write("product/OrgMac/README.md", "not a record");
+  MacroLibrary lib;
+  LoadMacroLibrary(lib, Settings(1, 0), user, dir / "product");
+  EXPECT_NE(lib.macros.FindMacro(0xA001), nullptr);
+  EXPECT_FALSE(fs::exists(user / "OrgMac/README.md"));
+
+  // A user who deleted it keeps it deleted.
+  fs::remove(user / "OrgMac/shipped.mcf");
+  LoadMacroLibrary(lib, Settings(1, 0), user, dir / "product");
+  EXPECT_EQ(lib.macros.FindMacro(0xA001), nullptr);
+}
+
 }  // namespace
 }  // namespace nimbrel
 
