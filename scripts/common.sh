@@ -10,6 +10,7 @@ NIMBREL_PACKAGES=(
   libpugixml-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxkbcommon-dev libasound2-dev
   clang libclang-rt-14-dev
+  qemu-system-x86 busybox-static cpio kmod
 )
 
 as_root() {

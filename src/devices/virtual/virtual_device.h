@@ -81,6 +81,9 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   std::string DeviceName() const;
   // The collections in the order the device declares them.
   const std::vector<HidCollectionInfo>& Collections() const { return infos_; }
+  // The collection as declared (with its report id), for whoever serves the
+  // device elsewhere, e.g. over /dev/uhid. Fixed after construction.
+  const VirtualCollectionSpec& Spec(int index) const { return specs_.at(static_cast<std::size_t>(index)); }
   // Index of the first collection with this usage page, usage and report id; -1 if none.
   int FindCollection(std::uint16_t usage_page, std::uint16_t usage, std::uint8_t report_id) const;
 
