@@ -14,6 +14,7 @@ inline constexpr std::uint32_t kApplyProgress = 1067;  // progress value / close
 inline constexpr std::uint32_t kMenuChoice = 1143;     // skinned menu choice
 inline constexpr std::uint32_t kSwitchKey = 1435;      // combo key-switch key
 inline constexpr std::uint32_t kDeviceBehavior = 2027; // mouse notification
+inline constexpr std::uint32_t kMonitorNotify = 2030;  // accepted from outside, only logged
 inline constexpr std::uint32_t kSliderValue = 2048;    // slider value (released)
 inline constexpr std::uint32_t kSliderMoving = 2049;   // slider value (dragging)
 }  // namespace msg

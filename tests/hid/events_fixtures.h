@@ -10,9 +10,9 @@
 namespace nimbrel::test {
 
 struct FakeMode {
-  std::array<bool, 8> in_use{true, true, true, true, true, true, false, false};
-  std::array<int, 8> x{400, 800, 1600, 3200, 6400, 12000, 0, 0};
-  std::array<int, 8> y{401, 801, 1601, 3201, 6401, 12001, 0, 0};
+  std::array<bool, 10> in_use{true, true, true, true, true, true, false, false, false, false};
+  std::array<int, 10> x{400, 800, 1600, 3200, 6400, 12000, 0, 0};
+  std::array<int, 10> y{401, 801, 1601, 3201, 6401, 12001, 0, 0};
   int rate = 0x1000;
 };
 

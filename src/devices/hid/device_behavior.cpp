@@ -11,7 +11,7 @@
 namespace nimbrel {
 namespace {
 
-constexpr int kMaxLevels = 8;  // levels a mode stores; a wider DM is clamped
+constexpr int kMaxLevels = 10;  // levels a sensor configuration can have; a wider DM is clamped
 
 unsigned PointerWord(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 

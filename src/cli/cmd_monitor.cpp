@@ -1,0 +1,378 @@
+// nimbrelctl monitor: runs the device hub and prints what the on-screen
+// notification would show for every notification of the mouse, and every
+// plug event of a configured device, until Ctrl+C or --seconds N. With
+// --simulate, --script FILE replays events on the virtual devices, one per
+// line:
+//   press dpi | press mode | press rate | rate N | mode N | dpi N
+//   unplug mouse|keyboard|pad | plug mouse|keyboard|pad
+//   switch key N | wait MS          (# starts a comment)
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "app/log.h"
+#include "app/nimbrel_app.h"
+#include "cli/cli.h"
+#include "cli/cli_prompts.h"
+#include "cli/simulated_ids.h"
+#include "devices/descriptions/device_descriptions.h"
+#include "devices/device_hub.h"
+#include "devices/hid/hid_trace.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/virtual/virtual_mouse.h"
+#include "devices/virtual/virtual_pad.h"
+#include "devices/virtual/virtual_tarn_keyboard.h"
+#include "devices/virtual/virtual_olm_keyboard.h"
+#include "platform/app_platform.h"
+#include "platform/hidraw_access.h"
+
+namespace nimbrel::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// SIGINT and SIGTERM write one byte here; the main loop polls the read end.
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+class SignalPipe {
+ public:
+  SignalPipe() {
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_int_);
+    sigaction(SIGTERM, &action, &old_term_);
+    installed_ = true;
+  }
+  ~SignalPipe() {
+    if (installed_) {
+      sigaction(SIGINT, &old_int_, nullptr);
+      sigaction(SIGTERM, &old_term_, nullptr);
+    }
+    for (int& fd : g_signal_pipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  int Fd() const { return g_signal_pipe[0]; }
+
+ private:
+  bool installed_ = false;
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+};
+
+// The printing side of the main window.
+class PrintingView final : public DeviceEventView {
+ public:
+  explicit PrintingView(std::ostream& out) : out_(out) {}
+  bool HasNotificationWindow() const override { return true; }
+  void ShowNotification(const NotificationTexts& t) override {
+    out_ << "notification: " << t.dpi;
+    for (const std::string* line : {&t.value, &t.y, &t.mode}) {
+      if (!line->empty()) out_ << " | " << *line;
+    }
+    out_ << "\n" << std::flush;
+  }
+  void ModeChanged(int m) override { out_ << "mode: " << m + 1 << "\n" << std::flush; }
+  bool HasRatePage() const override { return true; }
+  void ShowRate(int code) override { out_ << "report rate: " << std::hex << code << std::dec << " Hz\n" << std::flush; }
+  void PlugEvent(std::string_view device, bool arrived) override {
+    out_ << (arrived ? "plugged in: " : "unplugged: ") << device << "\n" << std::flush;
+  }
+  void DeviceStatus(bool connected) override {
+    out_ << "mouse: " << (connected ? "connected" : "not connected") << "\n" << std::flush;
+  }
+  void ExitProgram() override {
+    out_ << "the last device is gone: exit\n" << std::flush;
+    exit_ = true;
+  }
+  void HideMainWindow() override { out_ << "the last device is gone: hide\n" << std::flush; }
+  bool exit_requested() const { return exit_; }
+
+ private:
+  std::ostream& out_;
+  bool exit_ = false;
+};
+
+// The current profile's mouse side, until the command line reads the
+// profile store: the sensor configuration's default levels (a level of 0 is
+// not in use) and default report rates.
+class DefaultMouseProfile final : public MouseProfileView {
+ public:
+  explicit DefaultMouseProfile(const SensorCfg* cfg) {
+    if (cfg) {
+      dpi_ = cfg->dpi;
+      for (int m = 0; m < 3; ++m) rate_[m] = cfg->DR[m];
+    }
+  }
+  int ModeIndex() const override { return mode_; }
+  void SetModeIndex(int m) override { mode_ = m; }
+  bool LevelInUse(int, int level) const override { return Dpi(level) != 0; }
+  int LevelX(int, int level) const override { return Dpi(level); }
+  int LevelY(int, int level) const override { return Dpi(level); }
+  int ReportRate(int m) const override { return rate_.at(m); }
+  void SetReportRate(int m, int code) override { rate_.at(m) = code; }
+
+ private:
+  int Dpi(int level) const {
+    return level >= 0 && level < static_cast<int>(dpi_.size()) ? dpi_[level] : 0;
+  }
+  decltype(SensorCfg::dpi) dpi_{};
+  std::array<int, 3> rate_{0x500, 0x500, 0x500};
+  int mode_ = 0;
+};
+
+class Monitor {
+ public:
+  Monitor(DeviceHub& hub, PrintingView& view, int signal_fd) : hub_(hub), view_(view), signal_fd_(signal_fd) {}
+
+  // Handles messages until the deadline, a signal or the exit request.
+  // until_one: return as soon as one message was handled.
+  bool Pump(Clock::time_point deadline, bool until_one = false) {
+    for (;;) {
+      while (auto m = hub_.Queue().Take()) {
+        hub_.Dispatch(*m);
+        if (view_.exit_requested()) return false;
+        if (until_one) return true;
+      }
+      const auto now = Clock::now();
+      if (now >= deadline) return true;
+      int timeout = -1;  // no deadline: until a message or a signal
+      if (deadline != Clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        timeout = static_cast<int>(std::min<long long>(left, 60 * 60 * 1000));
+      }
+      pollfd fds[2] = {{hub_.Queue().Fd(), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+      const int rc = poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
+      if (rc < 0 && errno != EINTR) return false;
+      if (signal_fd_ >= 0 && (fds[1].revents & POLLIN)) {
+        stopped_ = true;
+        return false;
+      }
+    }
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  DeviceHub& hub_;
+  PrintingView& view_;
+  int signal_fd_;
+  bool stopped_ = false;
+};
+
+std::shared_ptr<VirtualDevice> DeviceByName(const VirtualDemoSet& set, const std::string& name) {
+  if (name == "mouse") return set.mouse;
+  if (name == "keyboard") {
+    if (set.tarn) return set.tarn;
+    return set.olm;
+  }
+  if (name == "pad") return set.pad;
+  return nullptr;
+}
+
+// One script line; false ends the replay (stop or exit). Unknown lines are
+// reported and skipped.
+bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Monitor& monitor, std::ostream& err) {
+  std::istringstream words(line);
+  std::string verb, what;
+  words >> verb;
+  if (verb.empty() || verb[0] == '#') return true;
+  words >> what;
+  auto fail = [&](const std::string& why) {
+    err << "nimbrelctl monitor: script line " << number << ": " << why << ": " << line << "\n";
+    return true;
+  };
+  // A button on the mouse: its report reaches the main thread through the
+  // service thread; wait for it (at most two seconds).
+  auto press = [&](bool queued) {
+    if (!queued) return fail("the mouse did not take it (unplugged or out of range)");
+    return monitor.Pump(Clock::now() + std::chrono::seconds(2), true);
+  };
+  auto number_of = [](const std::string& text) -> std::optional<long long> { return ParseNumber(text); };
+  if (verb == "press") {
+    if (!set.mouse) return fail("no mouse");
+    if (what == "dpi") return press(set.mouse->PressDpiButton());
+    if (what == "mode") return press(set.mouse->PressModeButton());
+    if (what == "rate") return press(set.mouse->PressRateButton());
+    return fail("unknown button");
+  }
+  if (verb == "rate" || verb == "mode" || verb == "dpi") {
+    if (!set.mouse) return fail("no mouse");
+    const auto value = number_of(what);
+    if (!value) return fail("number expected");
+    const int v = static_cast<int>(*value);
+    return press(verb == "rate" ? set.mouse->NotifyRate(v) : verb == "mode" ? set.mouse->NotifyMode(v)
+                                                                              : set.mouse->NotifyDpi(v));
+  }
+  if (verb == "unplug" || verb == "plug") {
+    auto device = DeviceByName(set, what);
+    if (!device) return fail("no such device");
+    if (verb == "unplug") device->Unplug(); else device->Plug();
+    return monitor.Pump(Clock::now(), false);
+  }
+  if (verb == "switch") {
+    std::string n;
+    words >> n;
+    if (what != "key" || !number_of(n)) return fail("switch key N expected");
+    return fail("no switch keyboard monitor on this build");
+  }
+  if (verb == "wait") {
+    const auto ms = number_of(what);
+    if (!ms || *ms < 0) return fail("milliseconds expected");
+    return monitor.Pump(Clock::now() + std::chrono::milliseconds(*ms));
+  }
+  return fail("unknown event");
+}
+
+int RunMonitor(Invocation& inv) {
+  const std::optional<std::string> seconds_text = TakeOption(inv.args, "--seconds");
+  const std::optional<std::string> script_path = TakeOption(inv.args, "--script");
+  if (!inv.args.empty()) {
+    *inv.err << "nimbrelctl monitor: unexpected " << inv.args.front() << "\n";
+    return 2;
+  }
+  std::optional<long long> seconds;
+  if (seconds_text) {
+    seconds = ParseNumber(*seconds_text);
+    if (!seconds || *seconds < 0) {
+      *inv.err << "nimbrelctl monitor: --seconds takes a number of seconds\n";
+      return 2;
+    }
+  }
+  if (script_path && !inv.options.simulate) {
+    *inv.err << "nimbrelctl monitor: --script replays events on the virtual devices: give --simulate\n";
+    return 2;
+  }
+  std::vector<std::string> script;
+  if (script_path) {
+    std::ifstream in(*script_path);
+    if (!in) {
+      *inv.err << "nimbrelctl monitor: cannot read " << *script_path << "\n";
+      return 1;
+    }
+    for (std::string line; std::getline(in, line);) script.push_back(line);
+  }
+  if (inv.options.verbose) {
+    std::ostream* err = inv.err;
+    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
+  }
+  struct ObserverReset {
+    bool on;
+    ~ObserverReset() {
+      if (on) SetLogObserver(nullptr);
+    }
+  } observer_reset{inv.options.verbose};
+
+  CliPrompts prompts(*inv.err);
+  AppOptions options;
+  options.data_dir = inv.options.data_dir;
+  options.simulate = inv.options.simulate;
+  options.single_instance = false;
+  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
+  const bool started = app.InitInstance();
+  if (!started && app.stage() == CNimbrelApp::Stage::kNotStarted) {
+    *inv.err << "nimbrelctl: product data folder not found"
+             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
+             << "\n";
+    app.ExitInstance();
+    return 1;
+  }
+  int rc = 0;
+  {
+    const GlobalSettings& g = app.gVar();
+    DeviceDescriptions& descriptions = app.descriptions();
+    VirtualDemoSet simulated;
+    std::unique_ptr<HidrawAccess> hidraw;
+    HidAccess* access = nullptr;
+    std::unique_ptr<Pacer> base_pacer;
+    RealPacer service_pacer;
+    if (inv.options.simulate) {
+      simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+      access = simulated.access.get();
+      base_pacer = std::make_unique<TestPacer>();  // the virtual devices need no real waits
+    } else {
+      hidraw = std::make_unique<HidrawAccess>();
+      access = hidraw.get();
+      base_pacer = std::make_unique<RealPacer>();
+    }
+    Pacer* pacer = base_pacer.get();
+    std::unique_ptr<TracingHidAccess> traced_access;
+    std::unique_ptr<TracingPacer> traced_pacer;
+    if (inv.options.trace) {
+      auto trace = TransferTrace::Create(*inv.options.trace);
+      if (!trace) {
+        *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
+        app.ExitInstance();
+        return 1;
+      }
+      traced_access = std::make_unique<TracingHidAccess>(*access, trace);
+      traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
+      access = traced_access.get();
+      pacer = traced_pacer.get();
+    }
+
+    const TextTable& texts = app.texts();
+    PrintingView view(*inv.out);
+    DefaultMouseProfile profile(descriptions.pSensorCfg());
+    DeviceHub hub(*access, *pacer, service_pacer, prompts, g, descriptions,
+                  MakeBehaviorConfig(g, descriptions, [&texts](std::string_view id) { return texts.Text(id); }),
+                  view);
+    hub.SetProfile(&profile);
+    if (simulated.access) {
+      // Plugging a virtual device drives the same path as the hot-plug
+      // monitor; the hub drops what arrives once it shuts down.
+      simulated.access->SetPlugObserver(
+          [&hub](const VirtualPlugEvent& e) { hub.PostDeviceChange(e.device_name, e.plugged); });
+    }
+    hub.Start();
+    SignalPipe signals;
+    Monitor monitor(hub, view, signals.Fd());
+    bool go_on = true;
+    for (std::size_t i = 0; i < script.size() && go_on; ++i) {
+      go_on = RunScriptLine(script[i], static_cast<int>(i + 1), simulated, monitor, *inv.err);
+    }
+    if (go_on) {
+      if (seconds) {
+        monitor.Pump(Clock::now() + std::chrono::seconds(*seconds));
+      } else if (script.empty()) {
+        monitor.Pump(Clock::time_point::max());
+      } else {
+        monitor.Pump(Clock::now());  // what the script left
+      }
+    }
+    if (simulated.access) simulated.access->SetPlugObserver(nullptr);
+    hub.Shutdown();
+    if (monitor.stopped()) *inv.out << "stopped\n";
+  }
+  app.ExitInstance();
+  return rc;
+}
+
+}  // namespace
+
+NIMBREL_COMMAND("monitor",
+                "monitor [--seconds N] [--script FILE]  print the mouse's notifications and plug events "
+                "(--script replays virtual events under --simulate)",
+                RunMonitor);
+
+}  // namespace nimbrel::cli
