@@ -38,7 +38,7 @@ TEST(CmdMonitor, ScriptedEventsArePrinted) {
   EXPECT_TRUE(Has(o, "unplugged: USB#VID_258A&PID_1007")) << o;
   EXPECT_TRUE(Has(o, "plugged in: USB#VID_258A&PID_1007")) << o;
   EXPECT_TRUE(Has(o, "mouse: connected\n")) << o;
-  EXPECT_TRUE(Has(err.str(), "line 8: unknown event: jump around")) << err.str();
+  EXPECT_TRUE(Has(err.str(), "line 9: unknown event: jump around")) << err.str();
 }
 
 TEST(CmdMonitor, ScriptNeedsTheSimulation) {
