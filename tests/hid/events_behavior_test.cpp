@@ -178,3 +178,45 @@ TEST(MonitorNotify, OnlyLogged) {
 
 }  // namespace
 }  // namespace nimbrel
+
+#include "devices/hid/profile_mouse_view.h"
+#include "model/profile_record.h"
+
+namespace nimbrel {
+namespace {
+
+TEST(BehaviorOnARecord, ModeLevelAndRateLandInTheMouseSection) {
+  VirtualHidAccess access;
+  TestPacer pacer;
+  FakeMouseDrv drv(access, pacer);
+  auto record = std::make_unique<ProfileRecord>();
+  MouseSection& ms = record->Mouse();
+  for (int m = 0; m < 3; ++m) {
+    for (int i = 0; i < 6; ++i) {
+      ms.mode[m].dpi[i].nDpiX = 1000 * (i + 1);
+      ms.mode[m].dpi[i].nDpiY = 1000 * (i + 1) + 1;
+    }
+    for (int i = 6; i < kProfileDpiLevels; ++i) ms.mode[m].dpi[i].bDisable = 1;
+  }
+  ms.mode[2].dpi[0].bDisable = 1;
+  ProfileMouseView view_of_record(ms);
+  BehaviorConfig config;
+  config.sensor = 0x3389;
+  config.MarkUsbRate = 1;
+  config.nDM = 10;
+  MouseDeviceState state;
+  test::RecordingView view;
+  auto texts = OnDeviceBehavior(Report(3, 2, 0, 4), &config, &view_of_record, &drv, &state, view);
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->dpi, "DPI-3");
+  EXPECT_EQ(texts->value, "X 3000");
+  EXPECT_EQ(texts->y, "Y 3001");
+  EXPECT_EQ(static_cast<int>(ms.nCurMode), 2);
+  EXPECT_EQ(static_cast<int>(ms.mode[2].nReportRate), 0x1000);
+  EXPECT_EQ(state.g_nCurDpiLevel[2], 2);
+  EXPECT_FALSE(OnDeviceBehavior(Report(3, 9), &config, &view_of_record, &drv, &state, view));  // 5 levels in use
+  EXPECT_EQ(static_cast<int>(ms.nCurMode), 2);
+}
+
+}  // namespace
+}  // namespace nimbrel
