@@ -1,0 +1,410 @@
+// The pages' storing rules through the profile editor: left click, macro
+// limits, mode-switch mirroring, snipe/fire/gun Param packing, DPI levels
+// and X/Y linking, the keyboard's same-combination no-op, and which quiet
+// applies the changes ask for.
+#include "model/profile_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "model/key_fixtures.h"
+#include "support/test_support.h"
+
+namespace nimbrel {
+namespace {
+
+using test::Combo;
+using test::Fun;
+
+class RecordingApply : public ApplyRequester {
+ public:
+  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override { requests.push_back({t, flags}); }
+  bool IsApplying(ApplyTarget t) const override { return t == ApplyTarget::kPad && pad_busy; }
+  std::vector<std::pair<ApplyTarget, std::uint32_t>> requests;
+  bool pad_busy = false;
+};
+
+constexpr std::uint32_t kLeft = MakeFunID(kKindMouseButton, kIdClick);
+constexpr std::uint32_t kRight = MakeFunID(kKindMouseButton, kIdMenu);
+constexpr std::uint32_t kModeSw = MakeFunID(kKindSpecial, kIdModeSwitch);
+
+struct Env {
+  GlobalSettings gVar;
+  DeviceDescriptions desc;
+  test::FakeMacros macros;
+  RecordingApply apply;
+  std::array<int, 3> cur_dpi{};
+  ProfileRecord pro;
+  test::RecordingPrompts prompts;
+
+  Env() {
+    gVar.nApplyNow = 1;
+    desc.sensors[0].Sensor = 0x3360;
+    desc.sensors[0].nDM = 4;
+    desc.set_cur_sensor(0x3360, prompts);
+    // Defaults: left, right, middle, forward, back, DPI up, DPI down; matrix
+    // positions 1..21.
+    const std::uint32_t defaults[] = {kLeft, kRight, MakeFunID(1, kIdMiddle), MakeFunID(1, kIdForward),
+                                      MakeFunID(1, kIdBack), MakeFunID(8, kIdDpiUp), MakeFunID(8, kIdDpiDown)};
+    for (auto& table : desc.g_defMsKey)
+      for (int s = 0; s < kMaxMouseKeys; ++s) {
+        table[s].FunID = s < 7 ? defaults[s] : 0;
+        table[s].nMatrixInx = s + 1;
+      }
+    for (auto& mode : pro.Mouse().mode)
+      for (auto& set : mode.keys)
+        for (int s = 0; s < kMouseSetKeys; ++s) set[s] = desc.g_defMsKey[0][s];
+    for (auto& mode : pro.Mouse().mode)
+      for (int i = 0; i < kProfileDpiLevels; ++i) {
+        mode.dpi[i].nDpiX = 400 * (i + 1);
+        mode.dpi[i].nDpiY = 400 * (i + 1);
+      }
+  }
+  ProfileEditor Editor() { return ProfileEditor(pro, gVar, desc, &macros, &apply, &cur_dpi); }
+  KeyInfo& Key(int mode, int slot) { return pro.Mouse().mode[mode].keys[0][slot]; }
+};
+struct EditorFixture : ::testing::Test, Env {};
+
+// Designated fields of an edit record, the others left empty.
+template <class T, class F>
+T Edit(F f) {
+  T t{};
+  f(t);
+  return t;
+}
+DpiLevelEdit Off() { return Edit<DpiLevelEdit>([](auto& e) { e.enabled = false; }); }
+DpiLevelEdit Xy(std::optional<int> x, std::optional<int> y = std::nullopt) {
+  return Edit<DpiLevelEdit>([&](auto& e) { e.x = x; e.y = y; });
+}
+
+TEST_F(EditorFixture, LeftClickRuleKeepsOneLeftClick) {
+  auto ed = Editor();
+  EXPECT_EQ(ed.StoreMouseKey(0, Fun(1, kIdMenu)).text_id, "tc_ms12");
+  EXPECT_EQ(Key(0, 0).FunID.get(), kLeft);
+  EXPECT_TRUE(ed.StoreMouseKey(0, Fun(1, kIdClick)).stored());
+  // With a second left click the first may go.
+  ASSERT_TRUE(ed.StoreMouseKey(4, Fun(1, kIdClick)).stored());
+  EXPECT_TRUE(ed.StoreMouseKey(0, Fun(1, kIdMenu)).stored());
+  EXPECT_EQ(Key(0, 0).FunID.get(), kRight);
+  EXPECT_EQ(Key(0, 0).nMatrixInx.get(), 1);  // from the mode-0 default entry
+}
+
+TEST_F(EditorFixture, MacroLimitsInBothVariants) {
+  struct Case {
+    int msfw, macros_in_use, bullets_in_use;
+    std::uint32_t kind;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {0, 9, 0, kKindMacro, true},   {0, 10, 0, kKindMacro, false}, {0, 10, 9, kKindBullet, true},
+      {0, 0, 10, kKindBullet, false}, {1, 7, 6, kKindMacro, true},   {1, 8, 6, kKindMacro, false},
+      {3, 0, 8, kKindMacro, false},  {3, 5, 7, kKindBullet, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "MsFw " << c.msfw << " macros " << c.macros_in_use << " bullets "
+                                    << c.bullets_in_use);
+    Env f;
+    f.gVar.nMsFw = c.msfw;
+    f.gVar.nApplyNow = 0;
+    int slot = 0;
+    auto put = [&](std::uint32_t kind, std::uint32_t id) {
+      KeyInfo ki = Fun(kind, 0);
+      ki.MacroID = id;
+      auto& modes = f.pro.Mouse().mode;
+      modes[slot / 20].keys[0][slot % 20] = ki;
+      ++slot;
+    };
+    for (int i = 0; i < c.macros_in_use; ++i) {
+      f.macros.macros[100 + i] = {};
+      put(kKindMacro, 100 + i);
+    }
+    for (int i = 0; i < c.bullets_in_use; ++i) {
+      f.macros.bullets[200 + i] = {};
+      put(kKindBullet, 200 + i);
+    }
+    f.pro.Mouse().nCurMode = 2;
+    f.pro.Mouse().mode[2].keys[0][0].FunID = kLeft;
+    f.macros.macros[999] = {};
+    f.macros.bullets[999] = {};
+    auto ed = f.Editor();
+    KeyInfo ki = Fun(c.kind, 0);
+    ki.MacroID = 999;
+    EXPECT_EQ(ed.CheckMacroCount(19, 2, 999, c.kind), c.accepted);
+    // A macro or bullet already on another key shares its buffer.
+    if (c.kind == kKindMacro && c.macros_in_use > 0) {
+      EXPECT_TRUE(ed.CheckMacroCount(19, 2, 100, kKindMacro));
+    }
+    if (c.kind == kKindBullet && c.bullets_in_use > 0) {
+      EXPECT_TRUE(ed.CheckMacroCount(19, 2, 200, kKindBullet));
+    }
+  }
+}
+
+TEST_F(EditorFixture, MacroRefusalThroughStore) {
+  for (int i = 0; i < 10; ++i) {
+    macros.macros[100 + i] = {};
+    pro.Mouse().mode[1].keys[0][i].FunID = MakeFunID(kKindMacro, 0);
+    pro.Mouse().mode[1].keys[0][i].MacroID = 100 + i;
+  }
+  macros.macros[5] = {};
+  KeyInfo ki = Fun(kKindMacro, 0);
+  ki.MacroID = 5;
+  auto ed = Editor();
+  test::LogCapture log;
+  EXPECT_EQ(ed.StoreMouseKey(3, ki).text_id, "tc_msg26");
+  EXPECT_TRUE(log.Contains("CheckMacroCount: nMacroNum=10, nBulletNum=0"));
+  ki.MacroID = 104;
+  EXPECT_TRUE(ed.StoreMouseKey(3, ki).stored());
+}
+
+TEST_F(EditorFixture, ModeSwitchMirroringAndUndo) {
+  pro.Mouse().nCurMode = 2;
+  auto ed = Editor();
+  ASSERT_TRUE(ed.StoreMouseKey(3, Fun(8, kIdModeSwitch)).stored());
+  EXPECT_EQ(Key(0, 3).FunID.get(), kModeSw);
+  EXPECT_EQ(Key(1, 3).FunID.get(), kModeSw);
+  EXPECT_EQ(Key(2, 3).FunID.get(), MakeFunID(1, kIdForward));
+  // Replacing it from mode 1 restores the defaults of modes 0 and 1 first.
+  pro.Mouse().nCurMode = 1;
+  Key(0, 3).Param = 7;
+  ASSERT_TRUE(ed.StoreMouseKey(3, Fun(8, kIdDpiLoop)).stored());
+  EXPECT_EQ(Key(0, 3).FunID.get(), MakeFunID(1, kIdForward));
+  EXPECT_EQ(Key(0, 3).Param.get(), 0u);
+  EXPECT_EQ(Key(1, 3).FunID.get(), MakeFunID(8, kIdDpiLoop));
+}
+
+TEST_F(EditorFixture, FunctionParams) {
+  auto ed = Editor();
+  EditResult why;
+  EXPECT_EQ(ed.FunctionToKeyInfo(2, 0x80000a6, &why)->Param.get(), 1u);
+  EXPECT_EQ(ed.FunctionToKeyInfo(2, 0x80000a6 | (3 << 8), &why)->Param.get(), 4u);
+  EXPECT_FALSE(ed.FunctionToKeyInfo(2, MakeFunID(kKindExtra, 1), &why));
+  EXPECT_EQ(why.literal, "Wrong Ex Key Index");
+  desc.Ms.ExKey[1] = 0x55;
+  EXPECT_EQ(ed.FunctionToKeyInfo(2, MakeFunID(kKindExtra, 1), &why)->Param.get(), 0x55u);
+  EXPECT_FALSE(ed.FunctionToKeyInfo(2, MakeFunID(kKindExtra, 6), &why));
+  Key(0, 5).FunID = MakeFunID(8, kIdKeySnipe);
+  EXPECT_FALSE(ed.FunctionToKeyInfo(2, MakeFunID(8, kIdKeySnipe), &why));
+  EXPECT_EQ(why.text_id, "tc_keysnipe2");
+  EXPECT_TRUE(ed.FunctionToKeyInfo(5, MakeFunID(8, kIdKeySnipe), &why));
+}
+
+TEST_F(EditorFixture, FireParam) {
+  struct Case {
+    FireChoice in;
+    std::optional<std::uint32_t> param;
+  };
+  const Case cases[] = {
+      {{242, 10, 2}, 0xF20A02u}, {{240, 3, 1}, 0xF00501u}, {{65, 255, 0}, 0x41FF00u},
+      {{0, 10, 2}, std::nullopt}, {{240, 256, 0}, std::nullopt}, {{240, 10, 256}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EditResult why;
+    auto ki = ProfileEditor::FireKeyInfo(c.in, &why);
+    ASSERT_EQ(ki.has_value(), c.param.has_value());
+    if (ki) {
+      EXPECT_EQ(ki->Param.get(), *c.param);
+      EXPECT_EQ(ki->FunID.get(), 0x80000a4u);
+    }
+  }
+  EditResult why;
+  ProfileEditor::FireKeyInfo({0, 10, 2}, &why);
+  EXPECT_EQ(why.literal, "The value of key is invalid");
+}
+
+TEST_F(EditorFixture, GunPresetAndGunKeyLimit) {
+  auto ed = Editor();
+  EditResult why;
+  auto ki = ed.GunKeyInfo(2, GunChoice{1, 1, 40, 30, std::nullopt, 0}, &why);
+  ASSERT_TRUE(ki);
+  EXPECT_EQ(ki->Param.get(), (30u << 24) | (40u << 16) | 0x10u | 1u);
+  EXPECT_EQ(ki->FunID.get(), 0x80000c0u);
+  EXPECT_EQ(ki->clrGun.get(), 0xFF0000u);
+  auto bullet = ed.GunKeyInfo(2, GunChoice{0, 0, 10, 10, std::nullopt, 0x1234}, &why);
+  EXPECT_EQ(bullet->FunID.get(), 0xc000000u);
+  EXPECT_EQ(bullet->MacroID.get(), 0x1234u);
+  EXPECT_FALSE(ed.GunKeyInfo(2, GunChoice{5, 1, 0, 0, std::nullopt, 0}, &why));  // no 4X for TOMPSON
+  // Seven gun keys in mode 1 exceed nUIKeyNum - 1.
+  for (int s = 0; s < 7; ++s) Key(1, s).FunID = MakeFunID(8, kIdGunPreset);
+  EXPECT_FALSE(ed.GunKeyInfo(8, GunChoice{0, 0, 0, 0, std::nullopt, 0}, &why));
+  EXPECT_EQ(why.text_id, "tc_chiji20");
+  pro.Mouse().nCurMode = 1;
+  EXPECT_TRUE(ed.GunKeyInfo(3, GunChoice{0, 0, 0, 0, std::nullopt, 0}, &why)) << "a key that holds a gun may change it";
+}
+
+TEST_F(EditorFixture, SwitchKeyModeStoresForKeySwitchMiceAndAlwaysApplies) {
+  auto ed = Editor();
+  gVar.nApplyNow = 0;
+  EXPECT_EQ(ed.SwitchKeyMode(2).status, EditStatus::kUnchanged);
+  EXPECT_EQ(pro.Mouse().mode[0].nKeyMode.get(), 0);
+  gVar.nMsFw = 274;
+  Key(1, 2).FunID = MakeFunID(kKindBullet, 0);
+  EXPECT_TRUE(ed.SwitchKeyMode(2).stored());
+  EXPECT_EQ(pro.Mouse().mode[0].nKeyMode.get(), 2);
+  EXPECT_TRUE(ed.SwitchKeyMode(3).refused());
+  ASSERT_EQ(apply.requests.size(), 2u);
+  EXPECT_EQ(apply.requests[0].second, kApplyKeys);
+  EXPECT_EQ(apply.requests[1].second, kApplyKeysGuns);
+}
+
+TEST_F(EditorFixture, DpiValuesLevelsAndLinkedXY) {
+  auto ed = Editor();
+  ASSERT_FALSE(ed.DpiValues().empty());
+  const int v = ed.DpiValues()[3];
+  auto& mb = pro.Mouse().mode[0];
+  EXPECT_TRUE(ed.SetDpiLevel(1, Edit<DpiLevelEdit>([&](auto& e) { e.x = v; e.colour = 0x00FF00; })).stored());
+  EXPECT_EQ(mb.dpi[1].nDpiX.get(), v);
+  EXPECT_EQ(mb.dpi[1].nDpiY.get(), v) << "linked X and Y move together";
+  EXPECT_EQ(mb.dpi[1].clrDpi.get(), 0x00FF00u);
+  EXPECT_TRUE(ed.SetDpiLevel(1, Xy(v + 1)).refused());
+  EXPECT_TRUE(ed.SetDpiLevel(4, Xy(v)).refused()) << "DM is 4";
+  EXPECT_TRUE(ed.SetDpiLevel(1, Xy(v, ed.DpiValues()[0])).refused());
+  ASSERT_TRUE(ed.SetSeparateXY(true).stored());
+  EXPECT_TRUE(ed.SetDpiLevel(1, Xy(std::nullopt, ed.DpiValues()[0])).stored());
+  EXPECT_EQ(mb.dpi[1].nDpiX.get(), v);
+  EXPECT_EQ(mb.dpi[1].nDpiY.get(), ed.DpiValues()[0]);
+  ASSERT_TRUE(ed.SetSeparateXY(false).stored());
+  EXPECT_EQ(mb.dpi[1].nDpiY.get(), v);
+  EXPECT_EQ(mb.dpi[5].nDpiY.get(), 2400) << "levels beyond DM are left alone";
+  desc.sensors[0].Sensor = 0x3050;  // no separate X/Y
+  EXPECT_TRUE(ed.SetSeparateXY(true).refused());
+}
+
+TEST_F(EditorFixture, DpiLevelsSwitchedOff) {
+  for (int jump = 0; jump < 2; ++jump) {
+    Env f;
+    f.desc.Ms.DpiJump = jump;
+    auto ed = f.Editor();
+    f.cur_dpi[0] = 2;
+    EXPECT_TRUE(ed.SetDpiLevel(2, Off()).stored());
+    EXPECT_EQ(f.cur_dpi[0], jump ? 1 : 3);
+    EXPECT_TRUE(ed.SetDpiLevel(0, Off()).stored());
+    EXPECT_TRUE(ed.SetDpiLevel(3, Off()).stored());
+    EXPECT_EQ(ed.SetDpiLevel(1, Off()).text_id, "tc_ms13");
+    EXPECT_EQ(f.pro.Mouse().mode[0].dpi[1].bDisable.get(), 0);
+    EXPECT_TRUE(ed.SetCurrentDpiLevel(0).refused());
+    EXPECT_TRUE(ed.SetCurrentDpiLevel(1).stored());
+    EXPECT_EQ(f.cur_dpi[0], 1);
+  }
+}
+
+TEST_F(EditorFixture, RatePointerLodDebounce) {
+  auto ed = Editor();
+  EXPECT_EQ(ed.OfferedRates(), (std::vector<int>{0x125, 0x250, 0x500, 0x1000}));
+  EXPECT_TRUE(ed.SetReportRate(0x1000).stored());
+  EXPECT_TRUE(ed.SetReportRate(0x2000).refused());
+  EXPECT_EQ(pro.Mouse().mode[0].nReportRate.get(), 0x1000);
+  EXPECT_TRUE(ed.SetPointer(Edit<PointerValues>([](auto& p) { p.move_speed = 6; p.scroll_lines = -1; p.dbl_click_ms = 480; p.precision = true; })).stored());
+  EXPECT_EQ(pro.Mouse().mode[0].nScrollLines.get(), -1);
+  EXPECT_TRUE(ed.SetPointer(Edit<PointerValues>([](auto& p) { p.move_speed = 5; })).refused());
+  EXPECT_TRUE(ed.SetPointer(Edit<PointerValues>([](auto& p) { p.dbl_click_ms = 500; })).refused());
+  EXPECT_TRUE(ed.SetLodLevel(0).refused()) << "no lift-off without LOD";
+  desc.Ms.LOD = 3;
+  EXPECT_TRUE(ed.SetLodLevel(2).stored());
+  EXPECT_TRUE(ed.SetLodLevel(3).refused());
+  desc.Ms.DebounceUi = {2};
+  EXPECT_TRUE(ed.SetDebounce(0).refused()) << "a single value offers no choice";
+  desc.Ms.DebounceUi = {2, 4, 8, 0, 9};
+  EXPECT_EQ(ed.DebounceChoices(), (std::vector<int>{2, 4, 8}));
+  EXPECT_TRUE(ed.SetDebounce(2).stored());
+  EXPECT_TRUE(ed.SetDebounce(3).refused());
+  std::vector<std::uint32_t> flags;
+  for (auto& r : apply.requests) flags.push_back(r.second);
+  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyGeneral, kApplySystem, kApplyLod, kApplyDebounce}));
+}
+
+TEST_F(EditorFixture, MouseLightingStandardPage) {
+  for (int i = 0; i < 6; ++i) desc.Ms.ledSlots[i].w = {1, 2, i, 1, 1, 1, 1, 3};
+  desc.Ms.ledSlots[4].w[0] = 0;
+  desc.Ms.LedMask = 0x2;
+  auto ed = Editor();
+  auto offered = ed.OfferedMouseEffects();
+  ASSERT_EQ(offered.size(), 3u);  // 0, 2, 3: slot 1 masked, slot 4 ends the list
+  EXPECT_EQ(offered[0].text_id, "tc_ms_led10");
+  EXPECT_EQ(offered[1].text_id, "tc_ms_led2");
+  EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 1; })).refused());
+  ASSERT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) {
+    e.effect = 2;
+    e.speed = 3;
+    e.brightness = 4;
+    e.up = true;
+    e.option = true;
+    e.colours = std::vector<std::uint32_t>{0xFF, 0xFF00};
+  }))
+                  .stored());
+  const auto& mb = pro.Mouse().mode[0];
+  EXPECT_EQ(mb.nLedEffect.get(), 2);
+  EXPECT_EQ(mb.led[2].nSpeed.get(), 3);
+  EXPECT_EQ(mb.led[2].nDirection.get(), 3);
+  EXPECT_EQ(mb.led[2].clr[1].get(), 0xFF00u);
+  EXPECT_EQ(mb.led[2].dwColorMask.get(), 0x3u);
+  EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.up = false; })).stored());
+  EXPECT_EQ(mb.led[2].nDirection.get(), 4);
+  EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.speed = 4; })).refused());
+}
+
+TEST_F(EditorFixture, KeyboardKeySameCombinationIsANoOp) {
+  desc.Kb.nKeyNum = 10;
+  desc.Kb.g_defKEY[3] = Combo(0, 'D', 0, 44);
+  desc.Kb.g_defKEY[3].nLedInx = 9;
+  auto& key = pro.Keyboard().keys[3];
+  key = Combo(kModLCtrl, 'A', 0, 44);
+  key.Param = 0x77;
+  auto ed = Editor();
+  test::LogCapture log;
+  EXPECT_EQ(ed.StoreKeyboardKey(3, Combo(kModLCtrl, 'A', 'B')).status, EditStatus::kUnchanged);
+  EXPECT_TRUE(log.lines().empty());
+  ASSERT_TRUE(ed.StoreKeyboardKey(3, Combo(kModLShift, 'C')).stored());
+  EXPECT_EQ(key.Key1, 'C');
+  EXPECT_EQ(key.Param.get(), 0u);
+  EXPECT_EQ(key.nLedInx.get(), 9u) << "reset to the default entry first";
+  EXPECT_TRUE(log.Contains("Key[0][3] set to"));
+  EXPECT_TRUE(log.Contains("(funid=0x020000a1)"));
+  // The keyboard's macro limit.
+  gVar.limits.nMaxAssignedMacros = 1;
+  macros.macros[7] = {};
+  macros.macros[8] = {};
+  pro.Keyboard().keys[0].FunID = MakeFunID(kKindMacro, 0);
+  pro.Keyboard().keys[0].MacroID = 7;
+  KeyInfo m = Fun(kKindMacro, 0);
+  m.MacroID = 8;
+  EXPECT_EQ(ed.StoreKeyboardKey(3, m).text_id, "tc_msg26");
+  m.MacroID = 7;
+  EXPECT_TRUE(ed.StoreKeyboardKey(3, m).stored());
+}
+
+TEST_F(EditorFixture, KeyboardAndPadLighting) {
+  desc.Kb.EffectNum = 5;
+  desc.Kb.LedMask = 0x4;
+  auto ed = Editor();
+  EXPECT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 2; })).refused());
+  EXPECT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 5; })).stored()) << "the custom effect follows the others";
+  EXPECT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 6; })).refused());
+  EXPECT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 1; e.colour = 0x123456; })).stored());
+  EXPECT_EQ(pro.Keyboard().nKbLedEffect().get(), 1);
+  EXPECT_EQ(pro.Keyboard().effect[1].clr[0].get(), 0x123456u);
+  EXPECT_TRUE(ed.SelectColourGroup(2).stored());
+  EXPECT_TRUE(ed.SelectColourGroup(5).refused());
+  EXPECT_TRUE(ed.SetGroupKeyColour(2, 10, 0xFF).stored());
+  EXPECT_EQ(pro.Keyboard().groupColour[2][10].get(), 0xFFu);
+  apply.requests.clear();
+  apply.pad_busy = true;
+  EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 3; e.speed = 2; e.clockwise = true; })).stored());
+  EXPECT_TRUE(apply.requests.empty()) << "saved, not applied, while the pad is being written";
+  EXPECT_EQ(pro.Pad().effect[3].nDirection.get(), 6);
+  EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 11; })).refused());
+  EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 1; e.brightness = 0x60; })).refused());
+}
+
+TEST_F(EditorFixture, NoApplyWithoutApplyNow) {
+  gVar.nApplyNow = 0;
+  auto ed = Editor();
+  EXPECT_TRUE(ed.StoreMouseKey(2, Fun(1, kIdBack)).stored());
+  EXPECT_TRUE(apply.requests.empty());
+  gVar.nApplyNow = 1;
+  EXPECT_TRUE(ed.StoreMouseKey(2, Fun(1, kIdBack)).stored());
+  ASSERT_EQ(apply.requests.size(), 1u);
+  EXPECT_EQ(apply.requests[0], std::make_pair(ApplyTarget::kMouse, kApplyKeys));
+}
+
+}  // namespace
+}  // namespace nimbrel
