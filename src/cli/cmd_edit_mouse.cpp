@@ -1,0 +1,567 @@
+// nimbrelctl key / dpi / rate / pointer / lod / debounce / light / mode: the
+// mouse pages' changes on the current mode of the current profile. Every
+// change goes through the profile editor, is saved as the program saves it,
+// and with --apply asks for the quiet apply the page would ask for.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/edit_session.h"
+#include "cli/json_writer.h"
+#include "model/key_catalogue.h"
+#include "model/virtual_keys.h"
+
+namespace nimbrel::cli {
+namespace {
+
+struct Word {
+  const char* word;
+  std::uint32_t fun_id;
+};
+
+constexpr Word kPlainFunctions[] = {
+    {"left", 0x1000011},        {"right", 0x1000013},       {"middle", 0x1000012},     {"forward", 0x1000014},
+    {"back", 0x1000015},        {"scroll-up", 0x1000018},   {"scroll-down", 0x1000019}, {"tilt-left", 0x100001a},
+    {"tilt-right", 0x100001b},  {"double-click", 0x1000016}, {"triple-click", 0x1000017}, {"dpi-up", 0x80000a8},
+    {"dpi-down", 0x80000a9},    {"dpi-loop", 0x80000aa},    {"dpi-up-min", 0x80000d2}, {"dpi-down-min", 0x80000d3},
+    {"light-toggle", 0x80000a7}, {"light-switch", 0x80000ae}, {"mode-switch", 0x80000ab}, {"rate-switch", 0x80000ac},
+    {"rate-up", 0x80000d0},     {"rate-down", 0x80000d1},   {"key-off", 0x80000a2},
+};
+
+constexpr Word kMediaFunctions[] = {
+    {"play", 0x4000022},      {"stop", 0x4000023},       {"next", 0x4000025},     {"previous", 0x4000024},
+    {"volume-up", 0x4000026}, {"volume-down", 0x4000027}, {"mute", 0x4000028},     {"player", 0x4000021},
+    {"mail", 0x3000030},      {"calculator", 0x3000031}, {"computer", 0x3000032}, {"home", 0x3000034},
+    {"search", 0x3000033},    {"back", 0x3000035},       {"forward", 0x3000036},  {"refresh", 0x3000038},
+    {"favourites", 0x3000039},
+};
+
+constexpr const char* kFunctionWords =
+    "left, right, middle, forward, back, scroll-up, scroll-down, tilt-left, tilt-right, double-click, "
+    "triple-click, keys COMBINATION, media NAME, macro NAME, bullet NAME, dpi-up, dpi-down, dpi-loop, dpi-up-min, "
+    "dpi-down-min, snipe [LEVEL], fire KEY COUNT RATE, gun GUN MODE [--colour RRGGBB], light-toggle, light-switch, "
+    "mode-switch, rate-switch, rate-up, rate-down, key-off, extra N, raw KIND ID, default";
+
+template <std::size_t N>
+std::string WordList(const Word (&words)[N]) {
+  std::vector<std::string> v;
+  for (const Word& w : words) v.push_back(w.word);
+  return JoinChoices(v);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A key by its name as the program names keys, or a plain letter or digit.
+std::optional<std::uint8_t> FindKeyByName(const std::string& name, const KeyContext& ctx) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[0])));
+  const std::string want = Lower(name);
+  for (int vk = 1; vk < 255; ++vk) {
+    if (Lower(VkName(static_cast<std::uint8_t>(vk), ctx)) == want) return static_cast<std::uint8_t>(vk);
+  }
+  return std::nullopt;
+}
+
+// "Ctrl+Shift+A": modifiers and at most two keys.
+std::optional<KeyInfo> ParseCombination(const std::string& text, const KeyContext& ctx, std::string& error) {
+  static const std::pair<const char*, std::uint8_t> kMods[] = {
+      {"ctrl", kModLCtrl},    {"shift", kModLShift},   {"alt", kModLAlt},      {"win", kModLWin},
+      {"l-ctrl", kModLCtrl},  {"l-shift", kModLShift}, {"l-alt", kModLAlt},    {"l-win", kModLWin},
+      {"r-ctrl", kModRCtrl},  {"r-shift", kModRShift}, {"r-alt", kModRAlt},    {"r-win", kModRWin},
+  };
+  KeyInfo ki;
+  std::vector<std::uint8_t> keys;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t plus = text.find('+', start + 1 > text.size() ? text.size() : start + 1);
+    if (start < text.size() && text[start] == '+' && plus == std::string::npos) plus = text.size();
+    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    bool mod = false;
+    for (const auto& [n, bit] : kMods)
+      if (Lower(part) == n) {
+        ki.Modifiers |= bit;
+        mod = true;
+      }
+    if (!mod) {
+      auto vk = FindKeyByName(part, ctx);
+      if (!vk) {
+        error = "unknown key \"" + part + "\"; give key names as the program shows them, or letters and digits";
+        return std::nullopt;
+      }
+      keys.push_back(*vk);
+    }
+    if (plus == std::string::npos || plus >= text.size()) break;
+    start = plus + 1;
+  }
+  if (keys.size() > 2) {
+    error = "a combination holds at most two keys besides the modifiers";
+    return std::nullopt;
+  }
+  if (keys.empty() && ki.Modifiers == 0) {
+    error = "no key given";
+    return std::nullopt;
+  }
+  ki.Key1 = keys.size() > 0 ? keys[0] : 0;
+  ki.Key2 = keys.size() > 1 ? keys[1] : 0;
+  ki.FunID = MakeFunID(kKindKey, ki.Modifiers ? kIdKeyModified : kIdKeyPlain);
+  return ki;
+}
+
+std::optional<std::uint32_t> FindNamed(const MacroList& list, const std::string& name) {
+  const StMacro* m = list.FindMacroByName(name);
+  if (!m) return std::nullopt;
+  return m->MacroID.get() & 0xFFFFFF;
+}
+
+std::string NamesOf(const MacroList& list) {
+  std::vector<std::string> v;
+  list.ForEach([&](const StMacro& m) { v.push_back(m.Name()); });
+  return v.empty() ? "(none)" : JoinChoices(v);
+}
+
+int ModeOption(std::vector<std::string>& args, EditSession& s, std::string& error) {
+  auto mode = TakeOption(args, "--mode");
+  if (!mode) return s.editor().CurrentMode();
+  const int modes = std::clamp(s.session().app().descriptions().ModeCount(), 1, 3);
+  auto m = ParseIntIn(*mode, 1, modes);
+  if (!m) {
+    error = "the mode must be 1 to " + std::to_string(modes);
+    return -1;
+  }
+  return *m - 1;
+}
+
+// Runs the edit on the given mode (1-based on the command line), keeping
+// the profile's current mode otherwise as it was.
+struct ModeScope {
+  ModeScope(ProfileRecord& p, int mode) : pro(p), saved(p.Mouse().nCurMode.get()) { pro.Mouse().nCurMode = mode; }
+  ~ModeScope() { pro.Mouse().nCurMode = saved; }
+  ProfileRecord& pro;
+  int saved;
+};
+
+int KeyList(Invocation& inv, EditSession& s) {
+  std::string error;
+  const int mode = ModeOption(inv.args, s, error);
+  if (mode < 0) return s.Refuse(error);
+  ProfileEditor& ed = s.editor();
+  const auto& block = ed.profile().Mouse().mode[static_cast<std::size_t>(mode)];
+  const int set = ed.ActiveKeyMode(mode);
+  if (inv.options.json) {
+    JsonWriter w(*inv.out);
+    w.BeginObject().Field("mode", mode + 1).Field("set", set).Key("keys").BeginArray();
+    for (int i = 0; i < ed.UiKeyCount(); ++i) {
+      const KeyInfo& k = block.keys[static_cast<std::size_t>(set)][static_cast<std::size_t>(i)];
+      w.BeginObject().Field("slot", i + 1).Field("funid", static_cast<unsigned>(k.FunID.get()))
+          .Field("param", static_cast<unsigned>(k.Param.get())).Field("name", GetKeyName(k, s.keys())).EndObject();
+    }
+    w.EndArray().EndObject();
+    *inv.out << "\n";
+    return 0;
+  }
+  *inv.out << "Mode " << mode + 1 << ", key set " << set << ":\n";
+  for (int i = 0; i < ed.UiKeyCount(); ++i) {
+    const KeyInfo& k = block.keys[static_cast<std::size_t>(set)][static_cast<std::size_t>(i)];
+    char head[48];
+    std::snprintf(head, sizeof head, "  %2d  0x%08x  ", i + 1, k.FunID.get());
+    *inv.out << head << GetKeyName(k, s.keys()) << "\n";
+  }
+  return 0;
+}
+
+int KeySet(Invocation& inv, EditSession& s) {
+  std::string error;
+  const int mode = ModeOption(inv.args, s, error);
+  if (mode < 0) return s.Refuse(error);
+  ProfileEditor& ed = s.editor();
+  ProfileRecord& pro = ed.profile();
+  auto set_opt = TakeOption(inv.args, "--set");
+  auto colour_opt = TakeOption(inv.args, "--colour");
+  auto& args = inv.args;
+  if (args.size() < 2) return s.Refuse("usage: key set [--mode M] [--set K] SLOT FUNCTION");
+  auto slot = ParseIntIn(args[0], 1, ed.UiKeyCount());
+  if (!slot) return s.Refuse("the slot must be 1 to " + std::to_string(ed.UiKeyCount()));
+  const int si = *slot - 1;
+  ModeScope scope(pro, mode);
+  auto& block = pro.Mouse().mode[static_cast<std::size_t>(mode)];
+  const int saved_set = block.nKeyMode.get();
+  if (set_opt) {
+    auto k = ParseIntIn(*set_opt, 0, kMouseKeySets - 1);
+    if (!k) return s.Refuse("the key set must be 0 to " + std::to_string(kMouseKeySets - 1));
+    block.nKeyMode = *k;
+  }
+  struct SetScope {
+    lei32& f;
+    int v;
+    ~SetScope() { f = v; }
+  } set_scope{block.nKeyMode, saved_set};
+
+  const std::string word = Lower(args[1]);
+  const std::vector<std::string> rest(args.begin() + 2, args.end());
+  EditResult why;
+  std::optional<KeyInfo> ki;
+  const MacroLibrary& lib = s.session().macros();
+  const auto& desc = s.session().app().descriptions();
+  auto need = [&](std::size_t n) { return rest.size() == n; };
+  if (auto it = std::find_if(std::begin(kPlainFunctions), std::end(kPlainFunctions),
+                             [&](const Word& w) { return word == w.word; });
+      it != std::end(kPlainFunctions) && need(0)) {
+    ki = ed.FunctionToKeyInfo(si, it->fun_id, &why);
+  } else if (word == "keys" && need(1)) {
+    ki = ParseCombination(rest[0], s.keys(), error);
+    if (!ki) return s.Refuse(error);
+  } else if (word == "media" && need(1)) {
+    auto it = std::find_if(std::begin(kMediaFunctions), std::end(kMediaFunctions),
+                           [&](const Word& w) { return Lower(rest[0]) == w.word; });
+    if (it == std::end(kMediaFunctions)) return s.Refuse("unknown media function; choose one of " + WordList(kMediaFunctions));
+    ki = ed.FunctionToKeyInfo(si, it->fun_id, &why);
+  } else if ((word == "macro" || word == "bullet") && need(1)) {
+    const bool bullet = word == "bullet";
+    const MacroList& list = bullet ? lib.bullets : lib.macros;
+    if (!bullet && list.Count() == 0) return s.Finish(EditResult::RefusedText("tc_msg9"));
+    auto id = FindNamed(list, rest[0]);
+    if (!id) return s.Refuse(std::string("no ") + word + " is named \"" + rest[0] + "\"; there are: " + NamesOf(list));
+    KeyInfo k;
+    k.FunID = MakeFunID(bullet ? kKindBullet : kKindMacro, 0);
+    k.MacroID = *id;
+    ki = k;
+  } else if (word == "snipe" && rest.size() <= 1) {
+    std::uint32_t level = 0;
+    if (rest.size() == 1) {
+      const auto& menu = desc.Ms.SnipMenu;
+      auto l = ParseIntIn(rest[0], 0, 255);
+      if (!l || std::find(menu.begin(), menu.end(), *l) == menu.end() || !desc.SnipeLockCode(*l + 1)) {
+        std::vector<std::string> v;
+        for (auto x : menu)
+          if (desc.SnipeLockCode(x + 1u)) v.push_back(std::to_string(x));
+        return s.Refuse("the snipe level must be one of: " + (v.empty() ? std::string("(none)") : JoinChoices(v)));
+      }
+      level = static_cast<std::uint32_t>(*l);
+    }
+    ki = ed.FunctionToKeyInfo(si, 0x80000a6 | (level << 8), &why);
+  } else if (word == "fire" && need(3)) {
+    static const Word kTargets[] = {{"left", 240}, {"right", 241}, {"middle", 242}, {"forward", 243},
+                                    {"back", 244}, {"tilt-left", 245}, {"tilt-right", 246}};
+    std::optional<std::uint8_t> target;
+    for (const Word& w : kTargets)
+      if (Lower(rest[0]) == w.word) target = static_cast<std::uint8_t>(w.fun_id);
+    if (!target) target = FindKeyByName(rest[0], s.keys());
+    if (!target) return s.Refuse("unknown fire key; give " + WordList(kTargets) + " or a key name");
+    auto count = ParseIntIn(rest[1], 0, 255);
+    auto rate = ParseIntIn(rest[2], 0, 255);
+    if (!count || !rate) return s.Refuse("the count must be 0 to 255 and the rate 5 to 255");
+    ki = ProfileEditor::FireKeyInfo(FireChoice{*target, *rate, *count}, &why);
+  } else if (word == "gun" && need(2)) {
+    static const char* kGuns[] = {"m4", "akm", "m16", "ump9", "scar-l", "tompson", "uzi"};
+    int gun = -1;
+    for (int i = 0; i < 7; ++i)
+      if (Lower(rest[0]) == kGuns[i]) gun = i;
+    if (gun < 0) return s.Refuse("unknown gun; choose one of m4, akm, m16, ump9, scar-l, tompson, uzi");
+    auto m = ParseIntIn(rest[1], 0, 2);
+    if (!m) return s.Refuse("the trigger mode must be 0, 1 or 2");
+    GunChoice g{gun, *m, 0, 0, std::nullopt, 0};
+    if (colour_opt) {
+      g.colour = ParseColour(*colour_opt);
+      if (!g.colour) return s.Refuse("colours are given as RRGGBB");
+    }
+    ki = ed.GunKeyInfo(si, g, &why);
+  } else if (word == "extra" && need(1)) {
+    auto n = ParseIntIn(rest[0], 1, 6);
+    if (!n) return s.Refuse("the extra function must be 1 to 6");
+    ki = ed.FunctionToKeyInfo(si, MakeFunID(kKindExtra, static_cast<std::uint32_t>(*n - 1)), &why);
+  } else if (word == "raw" && need(2)) {
+    auto kind = ParseIntIn(rest[0], 1, 12);
+    auto id = ParseIntIn(rest[1], 0, 0xFFFFFF);
+    if (!kind || !id) return s.Refuse("raw takes a kind 1 to 12 and an id");
+    ki = ed.FunctionToKeyInfo(si, MakeFunID(static_cast<std::uint32_t>(*kind), static_cast<std::uint32_t>(*id)), &why);
+  } else if (word == "default" && need(0)) {
+    KeyInfo k = desc.g_defMsKey[static_cast<std::size_t>(mode)][static_cast<std::size_t>(si)];
+    ki = k;
+  } else {
+    return s.Refuse("unknown function \"" + args[1] + "\" (or wrong arguments); the functions are: " + kFunctionWords);
+  }
+  if (!ki) return s.Finish(why);
+  if (ki->FunID.get() == MakeFunID(kKindSpecial, kIdKeySnipe)) ki->Param = 0x0000FF;
+  const EditResult r = ed.StoreMouseKey(si, *ki);
+  if (r.stored()) {
+    const KeyInfo& now = block.keys[static_cast<std::size_t>(ed.ActiveKeyMode(mode))][static_cast<std::size_t>(si)];
+    *inv.out << "Key " << si + 1 << " of mode " << mode + 1 << ": " << GetKeyName(now, s.keys()) << "\n";
+  }
+  return s.Finish(r);
+}
+
+int RunKey(Invocation& inv) {
+  if (inv.args.empty()) {
+    *inv.err << "nimbrelctl: usage: key list|set|mode ...\n";
+    return 2;
+  }
+  const std::string sub = inv.args[0];
+  inv.args.erase(inv.args.begin());
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  if (sub == "list") return KeyList(inv, s);
+  if (sub == "set") return KeySet(inv, s);
+  if (sub == "mode" && inv.args.size() == 1) {
+    auto k = ParseIntIn(inv.args[0], 0, 2);
+    if (!k) return s.Refuse("the key set must be 0, 1 or 2");
+    const EditResult r = s.editor().SwitchKeyMode(*k);
+    if (r.status == EditStatus::kUnchanged) *inv.out << "This mouse keeps no key set choice in the profile.\n";
+    return s.Finish(r);
+  }
+  return s.Refuse("unknown key command \"" + sub + "\"; use list, set or mode");
+}
+
+int RunDpi(Invocation& inv) {
+  if (inv.args.empty()) {
+    *inv.err << "nimbrelctl: usage: dpi list|set|xy|current ...\n";
+    return 2;
+  }
+  const std::string sub = inv.args[0];
+  inv.args.erase(inv.args.begin());
+  auto colour = TakeOption(inv.args, "--colour");
+  const bool on = TakeFlag(inv.args, "--on");
+  const bool off = TakeFlag(inv.args, "--off");
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  ProfileEditor& ed = s.editor();
+  const auto values = ed.DpiValues();
+  const int dm = ed.DpiLevelCount();
+  const auto& block = ed.profile().Mouse().mode[static_cast<std::size_t>(ed.CurrentMode())];
+  if (sub == "list") {
+    if (inv.options.json) {
+      JsonWriter w(*inv.out);
+      w.BeginObject().Field("mode", ed.CurrentMode() + 1).Field("separate_xy", block.bSeparateXY.get() != 0);
+      w.Key("levels").BeginArray();
+      for (int i = 0; i < dm; ++i) {
+        const auto& lv = block.dpi[static_cast<std::size_t>(i)];
+        w.BeginObject().Field("level", i + 1).Field("x", lv.nDpiX.get()).Field("y", lv.nDpiY.get())
+            .Field("colour", ColourText(lv.clrDpi.get())).Field("on", lv.bDisable.get() == 0).EndObject();
+      }
+      w.EndArray().Key("values").BeginArray();
+      for (int v : values) w.Int(v);
+      w.EndArray().EndObject();
+      *inv.out << "\n";
+      return 0;
+    }
+    *inv.out << "DPI levels of mode " << ed.CurrentMode() + 1 << (block.bSeparateXY.get() ? " (X and Y separate)" : "")
+             << ":\n";
+    for (int i = 0; i < dm; ++i) {
+      const auto& lv = block.dpi[static_cast<std::size_t>(i)];
+      *inv.out << "  " << i + 1 << "  " << lv.nDpiX.get();
+      if (block.bSeparateXY.get()) *inv.out << " x " << lv.nDpiY.get();
+      *inv.out << "  #" << ColourText(lv.clrDpi.get()) << (lv.bDisable.get() ? "  off" : "") << "\n";
+    }
+    *inv.out << "Values the sensor offers: " << (values.empty() ? "(none)" : std::to_string(values.front()) + " to " +
+                                                                               std::to_string(values.back()))
+             << " (" << values.size() << " values)\n";
+    return 0;
+  }
+  auto level = [&](const std::string& t) { return ParseIntIn(t, 1, dm); };
+  if (sub == "set" && (inv.args.size() == 2 || inv.args.size() == 3)) {
+    auto l = level(inv.args[0]);
+    if (!l) return s.Refuse("the level must be 1 to " + std::to_string(dm));
+    DpiLevelEdit e;
+    auto value = [&](const std::string& t) -> std::optional<int> {
+      auto v = ParseNumber(t);
+      if (!v || std::find(values.begin(), values.end(), *v) == values.end()) return std::nullopt;
+      return static_cast<int>(*v);
+    };
+    e.x = value(inv.args[1]);
+    if (inv.args.size() == 3) e.y = value(inv.args[2]);
+    if (!e.x || (inv.args.size() == 3 && !e.y)) {
+      std::string list;
+      for (int v : values) list += (list.empty() ? "" : ", ") + std::to_string(v);
+      return s.Refuse("the sensor does not offer this DPI value; it offers: " + list);
+    }
+    if (colour) {
+      e.colour = ParseColour(*colour);
+      if (!e.colour) return s.Refuse("colours are given as RRGGBB");
+    }
+    if (on || off) e.enabled = on;
+    if (e.y && block.bSeparateXY.get() == 0 && *e.y != *e.x) {
+      // Setting both values separates them first, as ticking the box does.
+      const EditResult r = ed.SetSeparateXY(true);
+      if (r.refused()) return s.Finish(r);
+    }
+    return s.Finish(ed.SetDpiLevel(*l - 1, e));
+  }
+  if (sub == "xy" && inv.args.size() == 1) {
+    auto v = ParseOnOff(inv.args[0]);
+    if (!v) return s.Refuse("use dpi xy on or dpi xy off");
+    return s.Finish(ed.SetSeparateXY(*v));
+  }
+  if (sub == "current" && inv.args.size() == 1) {
+    auto l = level(inv.args[0]);
+    if (!l) return s.Refuse("the level must be 1 to " + std::to_string(dm));
+    // Without a device the level has nowhere to go but the profile's view.
+    return s.Finish(ed.SetCurrentDpiLevel(*l - 1));
+  }
+  return s.Refuse("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL");
+}
+
+std::string RateText(int code) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%x", code);
+  return buf;
+}
+
+int RunRate(Invocation& inv) {
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  ProfileEditor& ed = s.editor();
+  std::vector<std::string> offered;
+  for (int c : ed.OfferedRates()) offered.push_back(RateText(c));
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: rate set HZ (one of " + JoinChoices(offered) + ")");
+  // The rates are held as hexadecimal-coded decimals: 500 Hz is 0x500.
+  int code = -1;
+  for (int c : ed.OfferedRates())
+    if (RateText(c) == inv.args[1]) code = c;
+  if (code < 0) return s.Refuse("the mouse offers these report rates: " + JoinChoices(offered));
+  return s.Finish(ed.SetReportRate(code));
+}
+
+int RunPointer(Invocation& inv) {
+  if (inv.args.empty() || inv.args[0] != "set") {
+    *inv.err << "nimbrelctl: usage: pointer set [--speed N] [--scroll N|page] [--double-click MS] [--precision on|off] [--trails N]\n";
+    return 2;
+  }
+  inv.args.erase(inv.args.begin());
+  PointerValues v;
+  std::string bad;
+  if (auto t = TakeOption(inv.args, "--speed")) {
+    v.move_speed = ParseIntIn(*t, 1, 20);
+    if (!v.move_speed) bad = "the speed must be one of 1, 2, 4, 6, ..., 20";
+  }
+  if (auto t = TakeOption(inv.args, "--scroll")) {
+    v.scroll_lines = *t == "page" ? std::optional<int>(-1) : ParseIntIn(*t, 1, 10);
+    if (!v.scroll_lines) bad = "scroll lines must be 1 to 10, or page";
+  }
+  if (auto t = TakeOption(inv.args, "--double-click")) {
+    v.dbl_click_ms = ParseIntIn(*t, 200, 900);
+    if (!v.dbl_click_ms) bad = "the double-click time must be one of 900, 830, 760, ..., 200";
+  }
+  if (auto t = TakeOption(inv.args, "--precision")) {
+    v.precision = ParseOnOff(*t);
+    if (!v.precision) bad = "use --precision on or off";
+  }
+  if (auto t = TakeOption(inv.args, "--trails")) {
+    v.trails = ParseIntIn(*t, 0, 255);
+    if (!v.trails) bad = "trails must be 0 to 255";
+  }
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  if (!bad.empty()) return s.Refuse(bad);
+  if (!inv.args.empty()) return s.Refuse("unknown argument " + inv.args[0]);
+  return s.Finish(s.editor().SetPointer(v));
+}
+
+int RunLod(Invocation& inv) {
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  const int n = s.session().app().descriptions().Ms.LodLevels();
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: lod set LEVEL (1 to " + std::to_string(n) + ")");
+  auto l = ParseIntIn(inv.args[1], 1, std::max(n, 1));
+  if (!l || n == 0) return s.Refuse(n == 0 ? "the mouse has no lift-off setting" : "the level must be 1 to " + std::to_string(n));
+  return s.Finish(s.editor().SetLodLevel(*l - 1));
+}
+
+int RunDebounce(Invocation& inv) {
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  const auto choices = s.editor().DebounceChoices();
+  std::vector<std::string> names;
+  for (int c : choices) names.push_back(std::to_string(c));
+  if (choices.empty()) return s.Refuse("the mouse has no debounce setting");
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: debounce set MS (one of " + JoinChoices(names) + ")");
+  auto ms = ParseNumber(inv.args[1]);
+  auto it = ms ? std::find(choices.begin(), choices.end(), static_cast<int>(*ms)) : choices.end();
+  if (it == choices.end()) return s.Refuse("the debounce time must be one of " + JoinChoices(names) + " ms");
+  return s.Finish(s.editor().SetDebounce(static_cast<int>(it - choices.begin())));
+}
+
+std::string EffectName(const OfferedEffect& e, const KeyContext& keys) {
+  std::string t = keys.Text(e.text_id);
+  return t.empty() ? "effect " + std::to_string(e.index) : t;
+}
+
+int RunLight(Invocation& inv) {
+  if (inv.args.empty()) {
+    *inv.err << "nimbrelctl: usage: light list | light set EFFECT [options]\n";
+    return 2;
+  }
+  const std::string sub = inv.args[0];
+  inv.args.erase(inv.args.begin());
+  auto speed = TakeOption(inv.args, "--speed");
+  auto bright = TakeOption(inv.args, "--brightness");
+  auto dir = TakeOption(inv.args, "--direction");
+  auto option = TakeOption(inv.args, "--option");
+  auto colours = TakeOption(inv.args, "--colours");
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  ProfileEditor& ed = s.editor();
+  const auto offered = ed.OfferedMouseEffects();
+  if (sub == "list") {
+    const int cur = ed.profile().Mouse().mode[static_cast<std::size_t>(ed.CurrentMode())].nLedEffect.get();
+    if (inv.options.json) {
+      JsonWriter w(*inv.out);
+      w.BeginObject().Field("current", cur).Key("effects").BeginArray();
+      for (const auto& e : offered) w.BeginObject().Field("index", e.index).Field("name", EffectName(e, s.keys())).EndObject();
+      w.EndArray().EndObject();
+      *inv.out << "\n";
+      return 0;
+    }
+    for (const auto& e : offered)
+      *inv.out << (e.index == cur ? "* " : "  ") << e.index << "  " << EffectName(e, s.keys()) << "\n";
+    return 0;
+  }
+  if (sub != "set" || inv.args.size() != 1) return s.Refuse("usage: light set EFFECT [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...]");
+  MouseLightEdit e;
+  e.effect = -1;
+  std::vector<std::string> names;
+  for (const auto& o : offered) {
+    names.push_back(std::to_string(o.index) + " " + EffectName(o, s.keys()));
+    if (inv.args[0] == std::to_string(o.index) || Lower(inv.args[0]) == Lower(EffectName(o, s.keys()))) e.effect = o.index;
+  }
+  if (e.effect < 0) return s.Refuse("unknown effect; the mouse offers: " + JoinChoices(names));
+  if (speed && !(e.speed = ParseIntIn(*speed, 1, 3))) return s.Refuse("the speed must be 1 to 3");
+  if (bright && !(e.brightness = ParseIntIn(*bright, 1, 4))) return s.Refuse("the brightness must be 1 to 4");
+  if (dir) {
+    if (*dir != "up" && *dir != "down") return s.Refuse("the direction is up or down");
+    e.up = *dir == "up";
+  }
+  if (option && !(e.option = ParseOnOff(*option))) return s.Refuse("use --option on or off");
+  if (colours && !(e.colours = ParseColours(*colours))) return s.Refuse("colours are given as RRGGBB,RRGGBB,...");
+  return s.Finish(ed.SetMouseLight(e));
+}
+
+int RunMode(Invocation& inv) {
+  const bool send = TakeFlag(inv.args, "--send");
+  EditSession s(inv);
+  if (!s.ok()) return 1;
+  const int modes = std::clamp(s.session().app().descriptions().ModeCount(), 1, 3);
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: mode set N [--send] (N 1 to " + std::to_string(modes) + ")");
+  auto m = ParseIntIn(inv.args[1], 1, modes);
+  if (!m) return s.Refuse("the mode must be 1 to " + std::to_string(modes));
+  const EditResult r = s.editor().SetCurrentMode(*m - 1);
+  if (send) *inv.out << "Sending the mode needs a device apply, which this build does not have.\n";
+  return s.Finish(r);
+}
+
+}  // namespace
+
+NIMBREL_COMMAND("key", "key list [--mode M] | key set [--mode M] [--set K] SLOT FUNCTION | key mode K  [--apply]", RunKey);
+NIMBREL_COMMAND("dpi", "dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL  [--apply]", RunDpi);
+NIMBREL_COMMAND("rate", "rate set HZ  [--apply]", RunRate);
+NIMBREL_COMMAND("pointer", "pointer set [--speed N] [--scroll N|page] [--double-click MS] [--precision on|off] [--trails N]  [--apply]", RunPointer);
+NIMBREL_COMMAND("lod", "lod set LEVEL  [--apply]", RunLod);
+NIMBREL_COMMAND("debounce", "debounce set MS  [--apply]", RunDebounce);
+NIMBREL_COMMAND("light", "light list | light set EFFECT [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...]  [--apply]", RunLight);
+NIMBREL_COMMAND("mode", "mode set N [--send]", RunMode);
+
+}  // namespace nimbrel::cli

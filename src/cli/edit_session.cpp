@@ -1,0 +1,100 @@
+#include "cli/edit_session.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace nimbrel::cli {
+
+EditSession::EditSession(Invocation& inv)
+    : inv_(inv), want_apply_(TakeFlag(inv.args, "--apply")), session_(inv, {}) {
+  if (!session_.ok()) return;
+  ProfileRecord* pro = session_.store().Current();
+  if (!pro) {
+    *inv.err << "nimbrelctl: there is no current profile\n";
+    return;
+  }
+  settings_ = session_.app().gVar();
+  // The command line applies only when asked, whatever ApplyNow says.
+  settings_.nApplyNow = want_apply_ ? 1 : 0;
+  editor_ = std::make_unique<ProfileEditor>(*pro, settings_, session_.app().descriptions(), session_.keys().macros,
+                                            &apply_, &cur_dpi_);
+}
+
+int EditSession::Refuse(const std::string& text) {
+  *inv_.err << "nimbrelctl: " << text << "\n";
+  return 1;
+}
+
+int EditSession::Finish(const EditResult& r) {
+  if (r.refused()) return Refuse(RefusalText(r, session_.keys().texts) + " (nothing was changed)");
+  if (r.status == EditStatus::kUnchanged) {
+    *inv_.out << "Unchanged.\n";
+    return 0;
+  }
+  if (session_.Save() != 0) return 1;
+  *inv_.out << "Saved.\n";
+  if (!want_apply_) return 0;
+  int rc = 0;
+  for (const auto& [target, flags] : apply_.requests()) {
+    const char* name = target == ApplyTarget::kMouse ? "mouse" : target == ApplyTarget::kKeyboard ? "keyboard" : "pad";
+    char line[96];
+    std::snprintf(line, sizeof line, "Quiet apply of the %s requested (flags 0x%x)", name, flags);
+    *inv_.out << line << ": no device apply is available in this build.\n";
+    rc = 1;
+  }
+  return rc;
+}
+
+std::optional<std::uint32_t> ParseColour(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && t[0] == '#') t.erase(0, 1);
+  if (t.size() != 6) return std::nullopt;
+  std::uint32_t rgb = 0;
+  for (char c : t) {
+    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<std::uint32_t>(v);
+  }
+  // Stored colours keep red in the low byte.
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::optional<std::vector<std::uint32_t>> ParseColours(const std::string& text) {
+  std::vector<std::uint32_t> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    auto c = ParseColour(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!c) return std::nullopt;
+    out.push_back(*c);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+std::string ColourText(std::uint32_t bgr) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  return buf;
+}
+
+std::string JoinChoices(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+  return s;
+}
+
+std::optional<bool> ParseOnOff(const std::string& text) {
+  if (text == "on") return true;
+  if (text == "off") return false;
+  return std::nullopt;
+}
+
+std::optional<int> ParseIntIn(const std::string& text, int lo, int hi) {
+  auto n = ParseNumber(text);
+  if (!n || *n < lo || *n > hi) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+}  // namespace nimbrel::cli
