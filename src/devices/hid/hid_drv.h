@@ -87,6 +87,8 @@ class CHidDrv {
 
   // The system error code of the last failed transfer (GetLastError).
   int LastError() const;
+  // The pacer of the driver's waits; the models wait through it too.
+  Pacer& pacer() const { return pacer_; }
 
  protected:
   using Lock = std::unique_lock<std::recursive_mutex>;

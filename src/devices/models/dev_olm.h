@@ -18,6 +18,8 @@ class CDevOlm : public CHidDev {
   int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/, int /*nFlag*/) override {
     return 0;
   }
+  // The combo's switch keys in the Olm matrix; 0 without an Olm driver.
+  int UpdateMatrix(int toMouse) override;
 };
 
 }  // namespace nimbrel

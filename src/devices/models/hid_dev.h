@@ -23,6 +23,7 @@ namespace nimbrel {
 
 struct StMacro;
 struct MouseDeviceState;
+class MacroList;
 
 // What every model reads: the global settings, the device descriptions, the
 // prompts and the key context of the key conversions; and the mouse state
@@ -81,12 +82,21 @@ class CHidDev {
   const MouseKeySet* GetKeyTable(const ProfileRecord& profile, int mode, int set) {
     return GetKeyTable(const_cast<ProfileRecord&>(profile), mode, set);
   }
-  // Slot 9: the combo's switch keys.
-  virtual int UpdateMatrix() { return 0; }
+  // Slot 9: puts the combo's switch keys into (toMouse 1) or out of their
+  // key-switch state; 1 done or nothing to do, 0 failed.
+  virtual int UpdateMatrix(int /*toMouse*/) { return 0; }
 
   CHidDrv* driver() const { return m_pDrv.get(); }
   void SetDriver(std::unique_ptr<CHidDrv> driver) { m_pDrv = std::move(driver); }
   const ModelServices& services() const { return svc_; }
+
+  // The macro and bullet lists the next Apply reads and numbers (Buffer_ID):
+  // the apply thread hands each run its own copies, so that the shared
+  // lists are never written by an apply. None: no macros.
+  void SetApplyLists(MacroList* macros, MacroList* bullets) {
+    m_pMacros = macros;
+    m_pBullets = bullets;
+  }
 
   // The model's kind word: the MsFw, KbFw or PadFw value it was made for.
   std::int32_t m_nKind = 0;
@@ -97,6 +107,8 @@ class CHidDev {
  protected:
   ModelServices svc_;
   std::unique_ptr<CHidDrv> m_pDrv;
+  MacroList* m_pMacros = nullptr;
+  MacroList* m_pBullets = nullptr;
 };
 
 }  // namespace nimbrel
