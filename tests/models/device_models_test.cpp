@@ -338,14 +338,14 @@ TEST(DeviceModels, SlotsAndTheModelsOfACombination) {
   };
   Slots slots[] = {{std::make_unique<CHidDev>(t.Services()), 1, 1, 1},
                    {std::make_unique<CDevVesk>(t.Services()), 10, 1, 1},
-                   {std::make_unique<CDevTarn>(t.Services()), 130, 130, 1},
+                   {std::make_unique<CDevTarn>(t.Services()), 130, 130, 0},
                    {std::make_unique<CDevOlm>(t.Services()), 126, 124, 0},
-                   {std::make_unique<CDevPad>(t.Services()), 1, 1, 1}};
+                   {std::make_unique<CDevPad>(t.Services()), 1, 1, 0}};
   for (const Slots& s : slots) {
     EXPECT_EQ(s.dev->FamilyConstant(), s.family);
     EXPECT_EQ(s.dev->KeypadEnterMatrixInx(), s.enter);
     EXPECT_EQ(s.dev->Apply(*t.pro, nullptr, 1067, 0x8007), s.apply);
-    EXPECT_EQ(s.dev->UpdateMatrix(), 0);
+    EXPECT_EQ(s.dev->UpdateMatrix(1), 0);  // no driver
   }
   // The base leaves a profile alone.
   const ProfileRecord before = *t.pro;
