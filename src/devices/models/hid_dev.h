@@ -24,7 +24,6 @@ namespace nimbrel {
 struct StMacro;
 struct MouseDeviceState;
 class MacroList;
-struct MouseDeviceState;
 
 // What every model reads: the global settings, the device descriptions, the
 // prompts and the key context of the key conversions; and the mouse state
