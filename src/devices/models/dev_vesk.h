@@ -5,7 +5,14 @@
 // another sensor.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "devices/hid/mouse_protocol.h"
 #include "devices/models/hid_dev.h"
+#include "devices/models/pointer_settings.h"
 
 namespace nimbrel {
 
@@ -20,6 +27,41 @@ class CDevVesk : public CHidDev {
   std::int32_t keyinfo_to_hardware_code(const KeyInfo& ki) const override;
   void SetSensor(ProfileRecord& profile, int sensor_id) override;
   MouseKeySet* GetKeyTable(ProfileRecord& profile, int mode, int set) override;
+  int StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) override;
+  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) override;
+
+  // The desktop's pointer settings (none: "not supported" in the log).
+  void SetPointerSettings(PointerSettings* pointer) { m_pPointer = pointer; }
+
+  // --- The conversions of an apply, public for the tests ---
+  using KeyMatrix = std::array<std::uint32_t, 20>;
+  // A hardware macro: 2-byte big-endian count, 3 bytes per event.
+  static constexpr int kHdMacroMax = 506;
+  // Bullet form of a bullet record into out (at least kHdMacroMax bytes).
+  int StBullet_To_HdMacro(const StMacro& bullet, std::span<std::uint8_t> out) const;
+  KeyMatrix BuildKeyMatrix(const MouseKeySet& keys) const;
+  // Buffer numbers and hardware forms of the macros and bullets of the key
+  // sets in use in modes 0..modes-1, written into the matrices.
+  struct MacroBuffers {
+    std::vector<std::array<std::uint8_t, 512>> macros;
+    std::vector<std::array<std::uint8_t, 512>> bullets;
+  };
+  MacroBuffers AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices,
+                                 MessageSink* hWnd);
+  // General data of a mode, over the bytes read from the mouse.
+  void FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage& data, bool reset) const;
+  // Gun colours of a mode: empty when no key uses them.
+  std::optional<std::array<std::uint32_t, 21>> BuildGunData(const MouseSection& ms, int mode,
+                                                            const KeyMatrix& matrix) const;
+  void ApplySystem(const MouseModeBlock& block);
+  // Modes the mouse keeps: 2 on the gun-capable lines, else the sensor's.
+  int ModeCount() const;
+
+ private:
+  int Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag);
+  void WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const;
+
+  PointerSettings* m_pPointer = nullptr;
 };
 
 }  // namespace nimbrel

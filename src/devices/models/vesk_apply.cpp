@@ -1,0 +1,837 @@
+// The mouse model's apply: macros and bullets into numbered macro buffers,
+// one key matrix per mode, the general data of each mode (DPI, report rate,
+// lighting, lift-off), debounce, gun colours and the mode, in a fixed order
+// with fixed waits and progress values.
+#include <algorithm>
+#include <cstring>
+
+#include "app/log.h"
+#include "devices/descriptions/sensor_tables.h"
+#include "devices/hid/drv_vesk.h"
+#include "devices/models/dev_vesk.h"
+#include "model/key_catalogue.h"
+#include "model/macro_list.h"
+#include "model/macro_record.h"
+#include "model/virtual_keys.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr std::uint32_t kKeyDisabled = 0x00000150;
+constexpr int kMatrixKeys = 20;
+constexpr int kMacroEventsMax = 168;  // 2 + 168 x 3 = 506 bytes
+constexpr int kBulletEventsWalked = 170;
+
+// Event types of a hardware macro.
+constexpr int kTypeButton = 1;
+constexpr int kTypeAxis2 = 2;
+constexpr int kTypeAxis1 = 3;
+constexpr int kTypeWheel = 4;
+constexpr int kTypeKey = 5;
+constexpr int kTypeModifier = 6;
+
+int Progress(MessageSink* hWnd, std::uint32_t msg, int percent) {
+  if (hWnd != nullptr) hWnd->Post(msg, static_cast<std::uintptr_t>(percent), 0);
+  return percent;
+}
+
+// Writes one 3-byte event at out[pos]; the delay is 12 bits (longer delays
+// are held at the longest the device can wait).
+void PutEvent(std::span<std::uint8_t> out, int pos, int type, bool release, std::uint32_t delay, std::uint8_t value,
+              bool fix_zero_delay) {
+  delay = std::min<std::uint32_t>(delay, 0xFFF);
+  std::uint8_t a = static_cast<std::uint8_t>((type << 4) | ((delay >> 8) & 0xF));
+  if (release) a |= 0x80;
+  std::uint8_t b = static_cast<std::uint8_t>(delay & 0xFF);
+  if (b == 0 && fix_zero_delay) b = 1;
+  out[pos] = a;
+  out[pos + 1] = b;
+  out[pos + 2] = value;
+}
+
+void PutCount(std::span<std::uint8_t> out, int count) {
+  out[0] = static_cast<std::uint8_t>(count >> 8);
+  out[1] = static_cast<std::uint8_t>(count & 0xFF);
+}
+
+std::uint8_t ButtonBit(std::uint8_t code) {
+  return static_cast<std::uint8_t>(1u << (code - macro_code::kLeft));
+}
+
+// Modifier bits of the mouse: Ctrl, Shift, Alt, Win; 0 for other codes.
+std::uint8_t ModifierBit(std::uint8_t code) {
+  switch (code) {
+    case 17: case 162: case 163: return 0x01;
+    case 16: case 160: case 161: return 0x02;
+    case 18: case 164: case 165: return 0x04;
+    case 91: case 92: return 0x08;
+    default: return 0;
+  }
+}
+
+bool IsButton(std::uint8_t code) { return code >= 240 && code <= 244; }
+
+void PutRgb(mouse::GeneralPage& data, int at, std::uint32_t clr, const std::array<std::uint8_t, 3>& index) {
+  const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(clr & 0xFF), static_cast<std::uint8_t>((clr >> 8) & 0xFF),
+                               static_cast<std::uint8_t>((clr >> 16) & 0xFF)};
+  for (int i = 0; i < 3; ++i) {
+    const int pos = index[i] < 3 ? index[i] : i;
+    if (at + pos < static_cast<int>(data.size())) data[at + pos] = rgb[i];
+  }
+}
+
+// The colours of a lighting record in the order of its mask, at most max.
+std::vector<std::uint32_t> MaskedColours(const MouseLedRecord& r, int max) {
+  std::vector<std::uint32_t> out;
+  const std::uint32_t mask = r.dwColorMask;
+  for (int i = 0; i < kMouseLedColours && static_cast<int>(out.size()) < max; ++i) {
+    if (mask & (1u << i)) out.push_back(r.clr[i]);
+  }
+  return out;
+}
+
+std::uint32_t FirstColour(const MouseLedRecord& r, int n) {
+  const auto c = MaskedColours(r, 2);
+  if (n < static_cast<int>(c.size())) return c[n];
+  return r.clr[n];
+}
+
+std::uint8_t Packed(const MouseLedRecord& r) {
+  return static_cast<std::uint8_t>(((r.nBrightness & 0xF) << 4) | (r.nSpeed & 0xF));
+}
+
+// Colours packed from byte `at`, at most max; the count taken.
+int PutColours(mouse::GeneralPage& data, int at, const MouseLedRecord& r, int max,
+               const std::array<std::uint8_t, 3>& index) {
+  const auto c = MaskedColours(r, max);
+  for (std::size_t i = 0; i < c.size(); ++i) PutRgb(data, at + 3 * static_cast<int>(i), c[i], index);
+  return static_cast<int>(c.size());
+}
+
+}  // namespace
+
+const char* PointerSettingName(PointerSetting setting) {
+  switch (setting) {
+    case PointerSetting::kDoubleClickTime: return "double-click time";
+    case PointerSetting::kScrollLines: return "wheel scroll lines";
+    case PointerSetting::kEnhancePrecision: return "enhance pointer precision";
+    case PointerSetting::kSpeed: return "pointer speed";
+    case PointerSetting::kTrails: return "pointer trails";
+  }
+  return "?";
+}
+
+int CDevVesk::ModeCount() const {
+  const SensorCfg* cfg = svc_.desc.pSensorCfg();
+  if ((svc_.gVar.nMsFw & 0xF0) != 0 || svc_.desc.Ms.PopByte1 == 3) return 2;
+  if (cfg == nullptr) return 3;
+  return std::clamp(cfg->nModeNum, 1, kProfileMouseModes);
+}
+
+int CDevVesk::StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) {
+  if (out.size() < static_cast<std::size_t>(kHdMacroMax)) return 0;
+  const int nInputMethod = svc_.gVar.nInputMethod;
+  int count = 0;
+  for (int i = 0; i < kMacroEventsMax; ++i) {
+    const MacroEvent& ev = macro.events[i];
+    if (ev.code == 0 && ev.delay == 0u) break;
+    const std::uint8_t code = ev.code;
+    const std::uint8_t amount = ev.amount;
+    const std::uint32_t delay = ev.delay;
+    const bool up = ev.state == 0;
+    int type = kTypeKey;
+    std::uint8_t value = 0;
+    bool release = false;
+    if (IsButton(code)) {
+      type = kTypeButton, value = ButtonBit(code), release = up;
+    } else if (code == macro_code::kScrollUp || code == macro_code::kScrollDown) {
+      type = kTypeWheel, value = static_cast<std::uint8_t>(code == macro_code::kScrollUp ? amount : -amount);
+    } else if (code == macro_code::kMoveXNeg || code == macro_code::kMoveXPos) {
+      type = kTypeAxis1, value = static_cast<std::uint8_t>(code == macro_code::kMoveXPos ? amount : -amount);
+    } else if (code == macro_code::kMoveYNeg || code == macro_code::kMoveYPos) {
+      type = kTypeAxis2, value = static_cast<std::uint8_t>(code == macro_code::kMoveYPos ? amount : -amount);
+    } else if (ModifierBit(code) != 0) {
+      type = kTypeModifier, value = ModifierBit(code), release = up;
+    } else {
+      type = kTypeKey, value = VkToHid(RemapForInputMethod(code, nInputMethod)), release = up;
+    }
+    if (value == 0) g_pfnLog("StMacro_To_HdMacro: get wrong hid");
+    PutEvent(out, 2 + 3 * count, type, release, delay, value, true);
+    ++count;
+  }
+  PutCount(out, count);
+  return 2 + 3 * count;
+}
+
+int CDevVesk::StBullet_To_HdMacro(const StMacro& bullet, std::span<std::uint8_t> out) const {
+  if (out.size() < static_cast<std::size_t>(kHdMacroMax)) return 0;
+  int count = 0;
+  bool full = false;
+  // One more event, unless it would pass the device's 506 bytes.
+  auto put = [&](int type, bool release, std::uint32_t delay, std::uint8_t value) {
+    if (full) return;
+    if (2 + 3 * (count + 1) > kHdMacroMax) {
+      full = true;
+      g_pfnLog("StBullet_To_HdMacro: %d events fill the buffer, the rest is left out", count);
+      return;
+    }
+    PutEvent(out, 2 + 3 * count, type, release, delay, value, false);
+    ++count;
+  };
+  for (int i = 0; i < kBulletEventsWalked && !full; ++i) {
+    const MacroEvent& ev = bullet.events[i];
+    if (ev.code == 0 && ev.delay == 0u) break;
+    const std::uint8_t code = ev.code;
+    const std::uint16_t state = ev.state;
+    const std::uint32_t delay = ev.delay;
+    if (code == macro_code::kBulletStep) {
+      const auto x = static_cast<std::int8_t>(state & 0xFF);
+      const auto y = static_cast<std::int8_t>(state >> 8);
+      if (x != 0) put(kTypeAxis2, false, y != 0 ? 0 : delay, static_cast<std::uint8_t>(x));
+      if (y != 0) put(kTypeAxis1, false, delay, static_cast<std::uint8_t>(y));
+      if (x == 0 && y == 0 && delay != 0) put(kTypeAxis2, false, delay, 0);
+      continue;
+    }
+    if (code == macro_code::kScrollUp || code == macro_code::kScrollDown) {
+      if ((state & 0xFF) != 0) put(kTypeWheel, false, delay, static_cast<std::uint8_t>(state & 0xFF));
+      continue;
+    }
+    int type;
+    std::uint8_t value;
+    if (IsButton(code)) {
+      type = kTypeButton, value = ButtonBit(code);
+    } else if (ModifierBit(code) != 0) {
+      type = kTypeModifier, value = ModifierBit(code);
+    } else {
+      type = kTypeKey, value = VkToHid(code);
+    }
+    if (value == 0) {
+      g_pfnLog("StMacro_To_HdMacro: get wrong hid");
+      continue;
+    }
+    if (ev.amount != 0) {
+      put(type, state == 0, delay, value);
+    } else if (state == 0) {
+      put(type, false, delay & 0xFF, value);
+    } else {
+      put(type, false, state, value);
+      put(type, true, delay, value);
+    }
+  }
+  if (count > 0 && out[2 + 3 * (count - 1) + 1] == 0) out[2 + 3 * (count - 1) + 1] = 1;
+  PutCount(out, count);
+  return 2 + 3 * count;
+}
+
+CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys) const {
+  KeyMatrix matrix;
+  matrix.fill(kKeyDisabled);
+  const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
+  for (int k = 0; k < kMatrixKeys; ++k) {
+    const KeyInfo& ki = keys[k];
+    if (ki.FunID == 0u) continue;
+    const std::int32_t code = keyinfo_to_hardware_code(ki);
+    if (code == -1) {
+      char text[300];
+      std::snprintf(text, sizeof text, "Invalid key %d: FunID=0x%x, MacroID=0x%x, Name=%s", k, ki.FunID.get(),
+                    ki.MacroID.get(), GetKeyName(ki, svc_.keys).c_str());
+      g_pfnLog("%s", text);
+      svc_.prompts.MessageBox("", text);
+      continue;
+    }
+    const int i = defaults[k].nMatrixInx;
+    if (i >= 1 && i <= kMatrixKeys) matrix[i - 1] = static_cast<std::uint32_t>(code);
+  }
+  int gun = 0;
+  for (std::uint32_t& entry : matrix) {
+    if ((entry & 0xFF) != 0x60) continue;
+    if (++gun > 15) {
+      // The number is a nibble: a sixteenth gun key cannot be told apart.
+      g_pfnLog("Gun key %d: no gun number left", gun);
+      entry = kKeyDisabled;
+      continue;
+    }
+    entry = (entry & ~0xFu) | static_cast<std::uint32_t>(gun);
+  }
+  return matrix;
+}
+
+CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices,
+                                                   MessageSink* hWnd) {
+  MacroBuffers out;
+  const bool fw2 = (svc_.gVar.nMsFw & 0xF) == 2;
+  const bool dump = LogLevel() != 0;
+  int a = 1;
+  int b = 0;  // bullets numbered once a is known
+  std::vector<StMacro*> bullet_order;
+  for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
+    const MouseModeBlock& block = ms.mode[m];
+    const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
+    for (int k = 0; k < kMatrixKeys; ++k) {
+      const KeyInfo& ki = block.keys[set][k];
+      const std::uint32_t kind = ki.kind();
+      if (kind != kKindMacro && kind != kKindBullet) continue;
+      const bool is_bullet = kind == kKindBullet;
+      MacroList* list = is_bullet ? m_pBullets : m_pMacros;
+      StMacro* mac = list != nullptr ? list->FindMacro(ki.MacroID) : nullptr;
+      if (mac == nullptr) {
+        g_pfnLog("Key[%d][%d] Set To Macro NULL", m, k);
+        continue;
+      }
+      g_pfnLog("Key[%d][%d] Set To Macro 0x%08x, Macro_Buffer_ID=%d", m, k, mac->MacroID.get(), mac->Buffer_ID);
+      g_pfnLog("Macro Name= %s", mac->Name().c_str());
+      if (mac->Buffer_ID == 0) {
+        std::array<std::uint8_t, 512> hd{};
+        if (is_bullet) {
+          bullet_order.push_back(mac);
+          mac->Buffer_ID = 0xFF;  // numbered below
+          StBullet_To_HdMacro(*mac, hd);
+          out.bullets.push_back(hd);
+        } else {
+          mac->Buffer_ID = static_cast<std::uint8_t>(std::min(a, 0xFF));
+          g_pfnLog("New Assign Buffer_ID= %d", mac->Buffer_ID);
+          const int len = StMacro_To_HdMacro(*mac, hd);
+          out.macros.push_back(hd);
+          if (dump) HexDump(hd.data(), static_cast<std::size_t>(len), 16, "HdData: ");
+          ++a;
+        }
+      }
+      (void)b;
+    }
+  }
+  // Bullets follow the macros (the fw-2 line numbers them on their own).
+  int next = fw2 ? 1 : a;
+  for (std::size_t i = 0; i < bullet_order.size(); ++i) {
+    bullet_order[i]->Buffer_ID = static_cast<std::uint8_t>(std::min(next++, 0x7F));
+    g_pfnLog("New Assign Buffer_ID= %d", bullet_order[i]->Buffer_ID);
+    if (dump) {
+      const auto& hd = out.bullets[i];
+      HexDump(hd.data(), static_cast<std::size_t>(2 + 3 * ((hd[0] << 8) | hd[1])), 16, "Bullet HdData: ");
+    }
+  }
+  // Matrix bytes 1: the buffer numbers, at the key's own position.
+  for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
+    const MouseModeBlock& block = ms.mode[m];
+    const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
+    for (int k = 0; k < kMatrixKeys; ++k) {
+      const KeyInfo& ki = block.keys[set][k];
+      const std::uint32_t kind = ki.kind();
+      if (kind != kKindMacro && kind != kKindBullet) continue;
+      MacroList* list = kind == kKindBullet ? m_pBullets : m_pMacros;
+      const StMacro* mac = list != nullptr ? list->FindMacro(ki.MacroID) : nullptr;
+      if (mac == nullptr || mac->Buffer_ID == 0) continue;
+      const int pos = ki.nMatrixInx - 1;
+      if (pos < 0 || pos >= kMatrixKeys) {
+        svc_.prompts.MessageBox("Warning", "Matrix inx warning");
+        (void)hWnd;
+        continue;
+      }
+      const std::uint32_t id = kind == kKindBullet ? (mac->Buffer_ID | 0x80u) : mac->Buffer_ID;
+      matrices[m][pos] = (matrices[m][pos] & ~0xFF00u) | (id << 8);
+    }
+  }
+  return out;
+}
+
+void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const {
+  const MouseDescription& Ms = svc_.desc.Ms;
+  const int fw = svc_.gVar.nMsFw;
+  const auto& rgb = Ms.RGBIndex;
+  const std::int32_t effect = block.nLedEffect;
+
+  // One record by the standard table (V3: its own positions).
+  auto write_record = [&](const MouseLedRecord& r, int h, bool v3) {
+    const std::uint8_t P = Packed(r);
+    const std::uint8_t bright = static_cast<std::uint8_t>((r.nBrightness & 0xF) << 4);
+    switch (h) {
+      case 0:
+        if (!v3) data[122] = static_cast<std::uint8_t>(Ms.LedOffVal);
+        break;
+      case 1: data[46] = P; data[47] = r.nDirection == 3 ? 1 : 0; break;
+      case 2:
+        data[48] = static_cast<std::uint8_t>(bright | (data[48] & 0xF));
+        PutRgb(data, 49, FirstColour(r, 0), rgb);
+        break;
+      case 3: data[52] = P; data[53] = static_cast<std::uint8_t>(PutColours(data, 54, r, 7, rgb)); break;
+      case 4: data[75] = P; break;
+      case 5: data[76] = P; break;
+      case 6:
+        data[77] = static_cast<std::uint8_t>(bright | (data[77] & 0xF));
+        for (int i = 0; i < kMouseLedColours; ++i) PutRgb(data, 78 + 3 * i, r.clr[i], rgb);
+        break;
+      case 7:
+        data[v3 ? 102 : 108] = P;
+        PutRgb(data, v3 ? 103 : 109, FirstColour(r, 0), rgb);
+        PutRgb(data, v3 ? 106 : 112, FirstColour(r, 1), rgb);
+        break;
+      case 8: data[v3 ? 109 : 115] = P; break;
+      case 9: data[v3 ? 110 : 116] = P; break;
+      case 10:
+        if (!v3) {
+          data[117] = static_cast<std::uint8_t>((data[117] & 0xF0) | (r.nSpeed & 0xF));
+        } else {
+          data[111] = static_cast<std::uint8_t>((data[111] & 0xF0) | (r.nSpeed & 0xF));
+          if (Ms.ShowReaction == 2) {
+            const int k = PutColours(data, 113, r, 7, rgb);
+            data[112] = static_cast<std::uint8_t>(k | (r.bOption != 0 ? 0x80 : 0));
+          }
+        }
+        break;
+      case 11:
+        if (v3) data[112] = static_cast<std::uint8_t>((data[112] & 0xF0) | (r.nSpeed & 0xF));
+        break;
+      default: break;
+    }
+  };
+  auto slot_effect = [&](int e) { return Ms.ledSlots[e].effect(); };
+
+  const bool v3 = (fw & 0xF) == 3;
+  const int line = fw >> 8;
+  if (v3 || fw <= 255) {
+    if (effect < 0 || effect >= kMouseLedRecords) {
+      g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
+      return;
+    }
+    const int h = slot_effect(effect);
+    data[45] = static_cast<std::uint8_t>(h);
+    if (Ms.ApplyAllLed != 0) {
+      if (!v3) data[122] = 0;
+      const int n = std::clamp(Ms.EffectNum, 0, kMouseLedRecords);
+      for (int e = 0; e < n; ++e) write_record(block.led[e], slot_effect(e), v3);
+    } else {
+      write_record(block.led[effect], h, v3);
+    }
+    return;
+  }
+  if (line == 3) {
+    // Two lights: light 1 in byte 0 of the effect word, light 2 in byte 2.
+    auto light = [&](int e, const MouseLedRecord& r, int num_byte, int mode_byte, int clr0, int bright, int speeds[3],
+                     int count, int colours) {
+      if (e < 0 || e > 4) {
+        g_pfnLog("FillGeneral: light effect %d out of range", e);
+        return;
+      }
+      const int number = e == 4 ? 0 : e + 1;
+      data[num_byte] = static_cast<std::uint8_t>((data[num_byte] & 0x0F) | (number << 4));
+      data[mode_byte] = e <= 1 ? 1 : 2;
+      if (e == 0) PutRgb(data, clr0, r.clr[0], rgb);
+      data[bright] = static_cast<std::uint8_t>(r.nBrightness);
+      for (int i = 0; i < 3; ++i) data[speeds[i]] = static_cast<std::uint8_t>(r.nSpeed);
+      data[count] = static_cast<std::uint8_t>(PutColours(data, colours, r, 7, rgb));
+    };
+    int s1[3] = {85, 108, 109};
+    int s2[3] = {52, 75, 76};
+    light(static_cast<std::uint32_t>(effect) & 0xFF, block.led[0], 79, 80, 82, 81, s1, 86, 87);
+    light((static_cast<std::uint32_t>(effect) >> 16) & 0xFF, block.led[1], 45, 46, 49, 48, s2, 53, 54);
+    return;
+  }
+  // One light (S1, S2): effects 0..4.
+  if (effect < 0 || effect > 4) {
+    g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
+    return;
+  }
+  static constexpr int kNumber[5] = {0, 1, 2, 2, 3};
+  const int a = kNumber[effect];
+  const MouseLedRecord& r = block.led[effect];
+  data[45] = static_cast<std::uint8_t>((data[45] & 0x0F) | (a << 4));
+  if (a == 0) {
+    data[122] = 1;
+    data[45] &= 0xF0;
+    return;
+  }
+  data[122] = 0;
+  const std::uint32_t opts = r.dwOptions;
+  if (line == 2) {  // S2
+    if (a == 1) {
+      data[48] = static_cast<std::uint8_t>(r.nBrightness);
+      PutRgb(data, 49, r.clr[0], rgb);
+      data[46] = 1;
+    } else if (a == 2) {
+      data[52] = static_cast<std::uint8_t>(r.nSpeed);
+      if (effect == 3) {
+        data[46] = 3;
+      } else {
+        PutRgb(data, 49, r.clr[0], rgb);
+        data[46] = 1;
+      }
+    } else {
+      data[76] = static_cast<std::uint8_t>(r.nSpeed);
+    }
+    if (Ms.ShowDpiColor == 0) data[45] &= 0xF0;
+    return;
+  }
+  // S1
+  data[46] = 2;
+  if (a == 1) {
+    data[48] = static_cast<std::uint8_t>(r.nBrightness);
+    data[45] = 0x11;
+  } else if (a == 2) {
+    data[52] = static_cast<std::uint8_t>(r.nSpeed);
+    if (effect == 3) data[46] = 3;
+  } else {
+    data[76] = static_cast<std::uint8_t>(r.nSpeed);
+  }
+  if (a >= 2) {
+    const int sub = static_cast<int>(opts & 0xFF);
+    data[45] = static_cast<std::uint8_t>((data[45] & 0xF0) | (sub & 0xF));
+    if (sub == 2 || sub == 3) data[77] = static_cast<std::uint8_t>((opts >> 8) & 0xFF);
+    if (sub == 3) data[78] = static_cast<std::uint8_t>((opts >> 16) & 0xFF);
+  }
+}
+
+void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage& data, bool reset) const {
+  const MouseDescription& Ms = svc_.desc.Ms;
+  const int fw = svc_.gVar.nMsFw;
+  if (mode < 0 || mode >= kProfileMouseModes) return;
+  const MouseModeBlock& block = ms.mode[mode];
+  const SensorCfg* cfg = svc_.desc.pSensorCfg();
+  const int dm = cfg != nullptr ? std::clamp(cfg->nDM, 1, kProfileDpiLevels) : 6;
+
+  data[0] = 0x64;
+  if (reset) {
+    if ((fw & 0xF) == 3) data[114] = 0; else data[122] = 0;
+  }
+  int rate_code = 3;
+  switch (block.nReportRate) {
+    case 0x125: rate_code = 1; break;
+    case 0x250: rate_code = 2; break;
+    case 0x1000: rate_code = 4; break;
+    default: break;
+  }
+  const bool sep = block.bSeparateXY != 0;
+  data[2] = static_cast<std::uint8_t>((data[2] & 0x70) | rate_code | (sep ? 0x80 : 0));
+
+  std::fill(data.begin() + 5, data.begin() + 21, 0);
+  const int sensor = svc_.desc.nCfgSensor;
+  for (int j = 0, at = 5; j < 8; ++j) {
+    const MouseDpiLevel& lv = block.dpi[j];
+    data[at++] = DpiToHwCode(svc_.desc.sensorTable, sensor, lv.nDpiX);
+    if (sep) data[at++] = DpiToHwCode(svc_.desc.sensorTable, sensor, lv.nDpiY);
+  }
+
+  std::uint8_t disabled = 0;
+  int enabled = 0;
+  for (int j = 0; j < 8; ++j) {
+    if (block.dpi[j].bDisable != 0) disabled |= static_cast<std::uint8_t>(1u << j); else ++enabled;
+  }
+  data[4] = disabled;
+  int n = svc_.mouseState != nullptr ? svc_.mouseState->g_nCurDpiLevel[mode] : -1;
+  if (n < 0 && cfg != nullptr) n = cfg->nDefLevel;
+  int c = enabled;
+  if (n >= 0 && n < dm && n < 8 && block.dpi[n].bDisable == 0) {
+    c = 0;
+    for (int j = 0; j <= n; ++j) c += block.dpi[j].bDisable == 0 ? 1 : 0;
+  }
+  data[3] = static_cast<std::uint8_t>((enabled & 0xF) | ((c & 0xF) << 4));
+
+  for (int j = 0; j < 8; ++j) {
+    const std::uint32_t clr = block.dpi[j].clrDpi;
+    if (Ms.DpiColorByte != 0) {
+      std::uint8_t code = 0;
+      for (const PickColourEntry& p : Ms.PickColor) {
+        if (p.clr == clr) {
+          code = p.code;
+          break;
+        }
+      }
+      data[21 + j] = code;
+    } else {
+      PutRgb(data, 21 + 3 * j, j == 0 && clr == 0x010101 ? 0 : clr, Ms.DPIRGBIndex);
+    }
+  }
+
+  WriteLighting(block, data);
+
+  if (Ms.LOD != 0) {
+    const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
+    const int cur = block.nLodLevel;
+    const std::uint8_t value = cur < kProfileLodValues ? block.nLodValue[cur] : 0;
+    if (Ms.LODType == 0) {
+      data[121] = value;
+    } else if (Ms.LODType != 1) {
+      if ((fw & 0xF) == 3) {
+        data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (value & 0xF));
+      } else {
+        data[122] = static_cast<std::uint8_t>((data[122] & 0xF0) | (Ms.LOD & 0xF));
+        data[123] = block.nLodMask;
+        for (int i = 0; i < levels; ++i) data[124 + i] = static_cast<std::uint8_t>(block.nLodValue[i] + 1);
+      }
+    }
+  }
+
+  if ((fw & 0xF0) != 0 && mode == 1 && !Ms.ShowUsbRateForPUBG.empty() && Ms.ShowUsbRateForPUBG[0] == 0) {
+    data[2] = static_cast<std::uint8_t>((data[2] & 0xF2) | 2);
+  }
+}
+
+std::optional<std::array<std::uint32_t, 21>> CDevVesk::BuildGunData(const MouseSection& ms, int mode,
+                                                                     const KeyMatrix& matrix) const {
+  std::array<std::uint32_t, 21> gun{};
+  if (mode < 0 || mode >= kProfileMouseModes) return std::nullopt;
+  const MouseModeBlock& block = ms.mode[mode];
+  const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
+  bool any = false;
+  const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
+  if ((svc_.gVar.nMsFw & 0xFF) >= 16) {
+    for (int k = 0; k < kMouseSetKeys; ++k) {
+      const KeyInfo& ki = block.keys[set][k];
+      const bool preset = ki.kind() == kKindSpecial && ki.id() == 192;
+      if (!preset && ki.kind() != kKindBullet) continue;
+      const int i = defaults[k].nMatrixInx;
+      if (i < 1 || i > kMatrixKeys) continue;
+      const int n = static_cast<int>(matrix[i - 1] & 0xF);
+      gun[n] = ki.clrGun;
+      any = true;
+    }
+  }
+  for (int k = 0; k < kMouseSetKeys; ++k) {
+    const KeyInfo& ki = block.keys[set][k];
+    if (ki.kind() == kKindSpecial && ki.id() == 175) {
+      // Bytes 33..35 of the colour block: entry 11.
+      gun[11] = ki.Param & 0xFFFFFFu;
+      any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  return gun;
+}
+
+void CDevVesk::ApplySystem(const MouseModeBlock& block) {
+  if (m_pPointer == nullptr) {
+    g_pfnLog("ApplySystem: not supported");
+    return;
+  }
+  const std::pair<PointerSetting, int> wanted[] = {
+      {PointerSetting::kDoubleClickTime, block.nDblClickTime},
+      {PointerSetting::kScrollLines, block.nScrollLines},
+      {PointerSetting::kEnhancePrecision, block.bEnhancePrecision != 0 ? 1 : 0},
+      {PointerSetting::kSpeed, block.nMoveSpeed},
+      {PointerSetting::kTrails, block.nTrails},
+  };
+  for (const auto& [setting, value] : wanted) {
+    const auto now = m_pPointer->Get(setting);
+    if (!now) {
+      g_pfnLog("ApplySystem: %s not supported", PointerSettingName(setting));
+      continue;
+    }
+    if (*now == value) continue;
+    if (!m_pPointer->Set(setting, value)) g_pfnLog("ApplySystem: %s=%d failed", PointerSettingName(setting), value);
+  }
+}
+
+int CDevVesk::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) {
+  return Apply_M_STD_Vesk_1(profile, hWnd, msg, nFlag);
+}
+
+int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) {
+  g_pfnLog("Apply_M_STD_Vesk_1");
+  auto* drv = dynamic_cast<CDrvVesk*>(m_pDrv.get());
+  // Buffer numbers live for one apply; the reset mark for the next one.
+  struct EndOfApply {
+    CDevVesk& self;
+    ~EndOfApply() {
+      self.m_bReset = 0;
+      for (MacroList* list : {self.m_pMacros, self.m_pBullets}) {
+        if (list == nullptr) continue;
+        for (std::size_t i = 0; i < list->Count(); ++i) list->At(i).Buffer_ID = 0;
+      }
+    }
+  } end_of_apply{*this};
+  if (drv == nullptr || profile.id == 0u) return 0;
+
+  const MouseDescription& Ms = svc_.desc.Ms;
+  const int fw = svc_.gVar.nMsFw;
+  const bool go_on = svc_.gVar.nGoWithNoDev != 0;
+  Pacer& pacer = drv->pacer();
+  const MouseSection& ms = profile.Mouse();
+  const bool reset = m_bReset != 0;
+  const int c = ModeCount();
+  const int flag = nFlag & 0x7FFF;
+
+  std::vector<int> modes;
+  if (reset) {
+    g_pfnLog("Apply Reset...");
+    for (int m = 0; m < c; ++m) modes.push_back(m);
+  } else {
+    const int cur = ms.nCurMode;
+    modes.push_back(cur >= 0 && cur < c ? cur : 0);
+  }
+
+  // A failed transfer: logged; the apply ends unless GoWithNoDev is set.
+  auto failed = [&](const char* format) {
+    g_pfnLog(format, static_cast<unsigned>(drv->LastError()));
+    return !go_on;
+  };
+
+  // Success: the progress window shows 100 for half a second.
+  auto done = [&] {
+    if (hWnd != nullptr) {
+      Progress(hWnd, msg, 100);
+      pacer.Wait(500);
+    }
+    return 1;
+  };
+
+  std::array<KeyMatrix, kProfileMouseModes> matrices{};
+  if (nFlag & 0x0001) {
+    for (int m = 0; m < c; ++m) {
+      const MouseModeBlock& block = ms.mode[m];
+      const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
+      matrices[m] = BuildKeyMatrix(block.keys[set]);
+    }
+    MacroBuffers buffers = AllocMacroBuffers(ms, c, std::span(matrices.data(), c), hWnd);
+    const int nMacro = static_cast<int>(buffers.macros.size());
+    const int nBullet = static_cast<int>(buffers.bullets.size());
+    int macro_limit = nMacro;
+    int bullet_limit = nBullet;
+    if ((fw & 0xF) == 2) {
+      macro_limit = std::min(nMacro, 10);
+      bullet_limit = std::min(nBullet, 10);
+      if (nMacro > 10 || nBullet > 10) g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet);
+    } else {
+      bullet_limit = std::min(nBullet, 8);
+      if (nBullet > 8 || nMacro + nBullet >= 15) {
+        g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet);
+      }
+    }
+    // Keys whose buffer was cut would point at a buffer never written: they
+    // are switched off instead.
+    const int bullet_base = (fw & 0xF) == 2 ? 1 : nMacro + 1;
+    for (int m = 0; m < c; ++m) {
+      for (std::uint32_t& e : matrices[m]) {
+        if (e == kKeyDisabled) continue;
+        const std::uint32_t id = (e >> 8) & 0xFF;
+        if (id == 0) continue;
+        const bool bullet = (id & 0x80) != 0;
+        const int n = static_cast<int>(id & 0x7F);
+        const bool cut = bullet ? n - bullet_base >= bullet_limit : n > macro_limit;
+        if (cut) e = kKeyDisabled;
+      }
+    }
+    for (int m = 0; m < c; ++m) {
+      g_pfnLog("-------KeyMode%d-------", m);
+      for (int i = 0; i < kMatrixKeys; ++i) g_pfnLog("Matrix[%d][%d] = 0x%08x", m, i, matrices[m][i]);
+    }
+    Progress(hWnd, msg, 10);
+    for (int i = 0; i < macro_limit; ++i) {
+      pacer.Wait(20);
+      if (!drv->SetMacro(i + 1, std::span(buffers.macros[i].data(), mouse::kMacroLength))) {
+        if (failed("SetMacro, err=0x%x")) return 0;
+      }
+      pacer.Wait(22);
+    }
+    Progress(hWnd, msg, 20);
+    const int first_bullet = (fw & 0xF) == 2 ? 11 : macro_limit + 1;
+    for (int i = 0; i < bullet_limit; ++i) {
+      pacer.Wait(22);
+      if (!drv->SetMacro(first_bullet + i, std::span(buffers.bullets[i].data(), mouse::kMacroLength))) {
+        if (failed("SetMacro, err=0x%x")) return 0;
+      }
+    }
+    Progress(hWnd, msg, 30);
+    for (int j = 0; j < c; ++j) {
+      pacer.Wait(22);
+      std::array<std::uint8_t, mouse::kMatrixLength> bytes{};
+      for (int i = 0; i < kMatrixKeys; ++i) {
+        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<std::uint8_t>(matrices[j][i] >> (8 * b));
+      }
+      if (!drv->SetMatrix(j + 1, bytes)) {
+        if (failed("SetMatrix, err=0x%x")) return 0;
+      }
+    }
+  }
+  Progress(hWnd, msg, 40);
+
+  const bool keys_only = flag == 0x0001 && (fw & 0xFF) <= 15;
+  if (!keys_only) {
+    if ((nFlag & 0x0020) && !Ms.DebounceUi.empty()) {
+      const int choice = ms.nDebounce;
+      const std::uint8_t hw = choice >= 0 && choice < static_cast<int>(Ms.DebounceHw.size())
+                                  ? Ms.DebounceHw[choice]
+                                  : (Ms.DebounceHw.empty() ? 0 : Ms.DebounceHw[0]);
+      if (!drv->SetDebounce(hw)) {
+        if (failed("SetDebounce, err=0x%x")) return 0;
+      }
+      g_pfnLog("SetDebounce: %d", hw);
+      pacer.Wait(20);
+      if (flag == 0x0020) return done();
+    }
+    const int step = 50 / static_cast<int>(modes.size());
+    int progress = 40;
+    for (const int mode : modes) {
+      const MouseModeBlock& block = ms.mode[mode];
+      g_pfnLog("Writing Mode %x -----------", static_cast<unsigned>(mode + 1));
+      if ((nFlag & 0x0008) && Ms.ShowSYS != 0) {
+        ApplySystem(block);
+        if (flag == 0x0008) return done();
+      }
+      pacer.Wait(30);
+      mouse::GeneralPage data{};
+      if (auto read = drv->ReadGeneral(mode + 1)) {
+        data = *read;
+        g_pfnLog("General(Load):-------------");
+        HexDump(data.data(), 140, 16, nullptr);
+        if (!go_on) {
+          const int dev = GetSenosr(mouse::SensorIndex(data));
+          if (dev != svc_.desc.nCfgSensor) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Sensor unmatch: dev=0x%04x, cfg=0x%04x", static_cast<unsigned>(dev),
+                          static_cast<unsigned>(svc_.desc.nCfgSensor));
+            g_pfnLog("%s", text);
+            svc_.prompts.MessageBox("Error", text);
+            return 0;
+          }
+        }
+      } else if (failed("Get general data error, err=0x%x")) {
+        return 0;
+      }
+      if ((nFlag & 0x0040) && Ms.LOD != 0 && Ms.LODType == 1) {
+        pacer.Wait(20);
+        const int cur = block.nLodLevel;
+        const std::uint8_t value = cur < kProfileLodValues ? block.nLodValue[cur] : 0;
+        g_pfnLog("SetLOD2: nLod=%d, nFixLine=%d", value, 0);
+        if (!drv->SetLOD2(value, 0)) {
+          g_pfnLog("SetLOD2: %d, err=0x%x", value, static_cast<unsigned>(drv->LastError()));
+          if (!go_on) return 0;
+        }
+        if (flag == 0x0040) return done();
+      }
+      if ((nFlag & 0x0002) || ((nFlag & 0x0040) && Ms.LODType == 0)) {
+        FillGeneral(ms, mode, data, reset);
+        g_pfnLog("General(Save):-------------");
+        HexDump(data.data(), 140, 16, nullptr);
+        pacer.Wait(30);
+        if (!drv->WriteGeneral(mode + 1, std::span(data.data(), mouse::kGeneralWriteLength))) {
+          if (failed("SetProfile, err=0x%x")) return 0;
+        }
+      }
+      if (nFlag & 0x0001) {
+        if (auto gun = BuildGunData(ms, mode, matrices[mode])) {
+          g_pfnLog("SetGunData------");
+          HexDump(gun->data(), gun->size() * 4, 16, nullptr);
+          pacer.Wait(20);
+          if (!drv->SetGunData(*gun, block.nGunByte)) {
+            if (failed("SetGunData, err=0x%x")) return 0;
+          }
+        }
+      }
+      progress += step;
+      Progress(hWnd, msg, progress);
+    }
+
+    const SensorCfg* cfg = svc_.desc.pSensorCfg();
+    const bool many_modes = cfg != nullptr ? cfg->nModeNum > 1 : true;
+    const bool set_mode = Ms.ApplyMode == -1 ? (reset || many_modes) : Ms.ApplyMode != 0;
+    if (set_mode) {
+      const int cur = ms.nCurMode >= 0 && ms.nCurMode < kProfileMouseModes ? ms.nCurMode.get() : 0;
+      g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur));
+      if (!drv->SetMode(cur, 0, 0)) {
+        if (failed("SetMode, err=0x%x")) return 0;
+      }
+    }
+  }
+  return done();
+}
+
+}  // namespace nimbrel
