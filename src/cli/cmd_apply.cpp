@@ -1,0 +1,140 @@
+// nimbrelctl apply: sends the current profile to the devices as the Apply
+// button does, on each device's apply thread, and waits for the result.
+// --simulate applies to the virtual devices, --trace FILE records every
+// transfer and wait.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/profile_session.h"
+#include "devices/hid/device_drivers.h"
+#include "devices/hid/hid_trace.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/models/apply_thread.h"
+#include "devices/virtual/virtual_demo_set.h"
+#include "platform/hidraw_access.h"
+
+namespace nimbrel::cli {
+namespace {
+
+// The progress window of the command line: a bar on standard error.
+class ProgressBar final : public MessageSink, public ProgressWindows {
+ public:
+  explicit ProgressBar(std::ostream& err) : err_(err) {}
+  MessageSink* FindProgressWindow() override { return this; }
+  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
+    std::lock_guard lock(mutex_);
+    if (message == kProgressCloseMessage) {
+      if (open_) err_ << "\n";
+      open_ = false;
+      return;
+    }
+    if (message != msg::kApplyProgress) return;
+    open_ = true;
+    const int pct = static_cast<int>(std::min<std::uintptr_t>(wParam, 100));
+    err_ << "\r[" << std::string(pct / 5, '#') << std::string(20 - pct / 5, '.') << "] " << pct << "%" << std::flush;
+  }
+
+ private:
+  std::ostream& err_;
+  std::mutex mutex_;
+  bool open_ = false;
+};
+
+int RunApply(Invocation& inv) {
+  std::string device = "all";
+  if (auto d = TakeOption(inv.args, "--device")) device = *d;
+  const bool reset = TakeFlag(inv.args, "--reset");
+  std::optional<int> flags;
+  if (auto f = TakeOption(inv.args, "--flags")) {
+    const auto n = ParseNumber(*f);
+    if (!n || *n <= 0 || *n > 0xFFFF) {
+      *inv.err << "nimbrelctl apply: bad --flags " << *f << "\n";
+      return 2;
+    }
+    flags = static_cast<int>(*n);
+  }
+  if (!inv.args.empty()) {
+    *inv.err << "nimbrelctl apply: unexpected " << inv.args.front() << "\n";
+    return 2;
+  }
+  if (device != "all" && device != "mouse" && device != "keyboard" && device != "pad") {
+    *inv.err << "nimbrelctl apply: --device takes mouse, keyboard, pad or all\n";
+    return 2;
+  }
+  ProfileSession s(inv, {});
+  if (!s.ok()) return 1;
+  const GlobalSettings& g = s.app().gVar();
+  DeviceDescriptions& descriptions = s.app().descriptions();
+
+  VirtualDemoSet simulated;
+  std::unique_ptr<HidrawAccess> hidraw;
+  HidAccess* access = nullptr;
+  std::unique_ptr<Pacer> base_pacer;
+  if (inv.options.simulate) {
+    VirtualDemoIds ids;
+    ids.mouse_vendor_id = static_cast<std::uint16_t>(descriptions.Ms.VID);
+    ids.mouse_product_id = g.nMsFw != 0 ? static_cast<std::uint16_t>(descriptions.Ms.PID) : 0;
+    if (const int index = SensorIndexOf(descriptions.nCfgSensor)) ids.sensor_index = static_cast<std::uint8_t>(index);
+    simulated = MakeVirtualDemoSet(ids);
+    access = simulated.access.get();
+    base_pacer = std::make_unique<TestPacer>();
+  } else {
+    hidraw = std::make_unique<HidrawAccess>();
+    access = hidraw.get();
+    base_pacer = std::make_unique<RealPacer>();
+  }
+  Pacer* pacer = base_pacer.get();
+  std::unique_ptr<TracingHidAccess> traced_access;
+  std::unique_ptr<TracingPacer> traced_pacer;
+  if (inv.options.trace) {
+    auto trace = TransferTrace::Create(*inv.options.trace);
+    if (!trace) {
+      *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
+      return 1;
+    }
+    traced_access = std::make_unique<TracingHidAccess>(*access, trace);
+    traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
+    access = traced_access.get();
+    pacer = traced_pacer.get();
+  }
+
+  DeviceDrivers drivers = MakeDeviceDrivers(*access, *pacer, s.prompts(), g, descriptions);
+  ProgressBar bar(*inv.err);
+  ApplyEnv env{g, s.prompts(), *pacer, &s.store(), &s.macros(), &bar};
+  int failures = 0;
+  auto run = [&](const char* name, CHidDev* model, std::unique_ptr<CHidDrv> drv, ApplyDevice kind) {
+    if (model == nullptr || !drv) {
+      if (device != "all") {
+        *inv.err << "nimbrelctl apply: no " << name << " is configured\n";
+        ++failures;
+      }
+      return;
+    }
+    drv->FindDev();
+    model->SetDriver(std::move(drv));
+    if (reset) model->m_bReset = 1;
+    ApplyRequest block;
+    StartApplyThread(block, *model, kind, env);
+    const ApplyOutcome outcome = block.WaitFor(RequestApply(block, flags.value_or(FullApplyFlags(kind))));
+    StopApplyThread(block);
+    *inv.out << name << ": " << ApplyOutcomeName(outcome) << "\n";
+    if (outcome != ApplyOutcome::kApplied) ++failures;
+  };
+  if (device == "all" || device == "mouse") {
+    run("mouse", s.models().mouse.get(), std::move(drivers.mouse), ApplyDevice::kMouse);
+  }
+  if (device == "keyboard" || device == "pad") {
+    *inv.err << "nimbrelctl apply: " << device << " apply is not supported yet\n";
+    ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+NIMBREL_COMMAND("apply", "apply [--device mouse|keyboard|pad|all] [--reset] [--flags 0xNNNN]  send the current profile",
+                RunApply);
+
+}  // namespace nimbrel::cli

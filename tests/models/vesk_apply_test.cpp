@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "devices/descriptions/mouse_sensor_access.h"
+#include "devices/descriptions/sensor_tables.h"
+#include "devices/hid/drv_vesk.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/models/dev_vesk.h"
+#include "devices/virtual/virtual_hid_access.h"
+#include "devices/virtual/virtual_mouse.h"
+#include "model/macro_list.h"
+#include "support/test_support.h"
+
+namespace nimbrel {
+namespace {
+
+using test::LogCapture;
+using test::RecordingPrompts;
+
+StMacro Macro(std::uint32_t id, std::initializer_list<MacroEvent> events) {
+  StMacro m = ZeroMacro();
+  m.magic = kMacroMagic;
+  m.MacroID = id;
+  m.SetName("m" + std::to_string(id));
+  int i = 0;
+  for (const MacroEvent& e : events) m.events[i++] = e;
+  return m;
+}
+
+MacroEvent Ev(std::uint8_t code, std::uint8_t amount, std::uint16_t state, std::uint32_t delay) {
+  MacroEvent e{};
+  e.code = code;
+  e.amount = amount;
+  e.state = state;
+  e.delay = delay;
+  return e;
+}
+
+// A 0x3360 mouse on the virtual bus, its driver and the model.
+struct Rig {
+  GlobalSettings gVar;
+  DeviceDescriptions desc;
+  RecordingPrompts prompts;
+  TestPacer pacer;
+  VirtualHidAccess access;
+  std::shared_ptr<VirtualMouse> mouse = VirtualMouse::Create();
+  MouseDeviceState state;
+  std::unique_ptr<DescriptionSensorAccess> sensors;
+  std::unique_ptr<CDevVesk> model;
+  MacroList macros{MacroKind::kMacro};
+  MacroList bullets{MacroKind::kBullet};
+  std::unique_ptr<ProfileRecord> pro = std::make_unique<ProfileRecord>();
+
+  Rig() {
+    gVar.nMsFw = 1;
+    BuildSensorDpiTable(desc.sensorTable);
+    SensorCfg& s = desc.sensors[0];
+    s.Sensor = 0x3360;
+    s.nDM = 6;
+    s.dpi = {1000, 1600, 2000, 4000, 6000, 8000};
+    desc.set_cur_sensor(0x3360, prompts);
+    for (int m = 0; m < 3; ++m) {
+      for (int k = 0; k < 21; ++k) {
+        KeyInfo& ki = desc.g_defMsKey[m][k];
+        ki.FunID = MakeFunID(kKindMouseButton, kIdClick + (k % 5));
+        ki.nMatrixInx = k < 20 ? k + 1 : 0;
+      }
+    }
+    access.Add(mouse);
+    sensors = std::make_unique<DescriptionSensorAccess>(desc, prompts);
+    MouseDrvConfig config;
+    config.usb = {mouse->vendor_id(), mouse->product_id()};
+    auto drv = std::make_unique<CDrvVesk>(access, pacer, prompts, config, *sensors, state);
+    drv->FindDev();
+    model = std::make_unique<CDevVesk>(ModelServices{gVar, desc, prompts, KeyContext{&gVar}, &state}, std::move(drv));
+    model->ResetProfile(*pro);
+    pro->magic = kProfileMagic;
+    pro->id = 0x1234;
+    model->SetApplyLists(&macros, &bullets);
+    pacer.ClearWaits();
+  }
+  MouseSection& Ms() { return pro->Mouse(); }
+  void Assign(int mode, int key, std::uint32_t kind, std::uint32_t id) {
+    KeyInfo& ki = Ms().mode[mode].keys[0][key];
+    ki = KeyInfo{};
+    ki.FunID = MakeFunID(kind, 0);
+    ki.MacroID = id;
+    ki.nMatrixInx = key + 1;
+  }
+  int Apply(int flags) { return model->Apply(*pro, nullptr, msg::kApplyProgress, flags); }
+};
+
+TEST(VeskApply, HdMacroEncodesEveryEventKind) {
+  Rig r;
+  const StMacro m = Macro(1, {Ev(240, 0, 1, 256), Ev(240, 0, 0, 5), Ev(245, 3, 1, 1), Ev(249, 4, 1, 1),
+                              Ev(248, 2, 1, 1), Ev(160, 0, 1, 0x1234), Ev('A', 0, 0, 7)});
+  std::array<std::uint8_t, 512> out{};
+  EXPECT_EQ(r.model->StMacro_To_HdMacro(m, out), 2 + 7 * 3);
+  const std::uint8_t want[] = {0, 7,
+                               0x11, 1, 0x01,          // left press, 256 ms: B 0 -> 1
+                               0x90, 5, 0x01,          // left release
+                               0x40, 1, 3,             // wheel +3
+                               0x20, 1, 0xFC,          // second axis -4
+                               0x30, 1, 2,             // first axis +2
+                               0x6F, 0xFF, 0x02,       // shift, delay held at 0xFFF
+                               0xD0, 7, 0x04};         // key A released
+  EXPECT_EQ(std::memcmp(out.data(), want, sizeof want), 0);
+}
+
+TEST(VeskApply, BulletStopsBeforePassing506Bytes) {
+  Rig r;
+  StMacro b = Macro(2, {});
+  for (int i = 0; i < 170; ++i) b.events[i] = Ev(252, 0, 0x0101, 10);  // x and y: two events each
+  std::array<std::uint8_t, 512> out{};
+  LogCapture log;
+  const int len = r.model->StBullet_To_HdMacro(b, out);
+  EXPECT_EQ(len, 2 + 168 * 3);
+  EXPECT_EQ((out[0] << 8) | out[1], 168);
+  EXPECT_TRUE(log.Contains("168 events fill the buffer"));
+}
+
+TEST(VeskApply, KeyMatrixDefaultsInvalidKeysAndGunNumbers) {
+  Rig r;
+  MouseKeySet keys{};
+  EXPECT_EQ(r.model->BuildKeyMatrix(keys), CDevVesk::KeyMatrix{}.size() ? [] {
+    CDevVesk::KeyMatrix m;
+    m.fill(0x150);
+    return m;
+  }() : CDevVesk::KeyMatrix{});
+  keys[3].FunID = MakeFunID(kKindSpecial, 9999);  // no hardware code
+  r.model->BuildKeyMatrix(keys);
+  ASSERT_FALSE(r.prompts.messages().empty());
+  EXPECT_EQ(r.prompts.messages()[0].text.rfind("Invalid key 3: FunID=0x", 0), 0u);
+}
+
+TEST(VeskApply, FullResetApplyWritesEveryModeInOrder) {
+  Rig r;
+  r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10), Ev('A', 0, 0, 10)}));
+  r.bullets.AddBullet(Macro(0x200, {Ev(252, 0, 0x0203, 30)}));
+  r.Assign(0, 2, kKindMacro, 0x100);
+  r.Assign(1, 4, kKindMacro, 0x100);
+  r.Assign(0, 5, kKindBullet, 0x200);
+  r.model->m_bReset = 1;
+  const auto before = std::make_unique<ProfileRecord>(*r.pro);
+  ASSERT_EQ(r.Apply(0x802F), 1);
+  const VirtualMouseState s = r.mouse->State();
+  ASSERT_EQ(s.macros.count(1), 1u);
+  ASSERT_EQ(s.macros.count(2), 1u);
+  EXPECT_EQ(s.macros.at(1)[1], 2);  // two events
+  EXPECT_EQ((s.matrix[0][2] >> 8) & 0xFF, 1u);
+  EXPECT_EQ((s.matrix[1][4] >> 8) & 0xFF, 1u);
+  EXPECT_EQ((s.matrix[0][5] >> 8) & 0xFF, 0x82u);
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ(s.general_writes[m], 1) << m;
+    EXPECT_EQ(s.general[m][0], 0x64);
+  }
+  EXPECT_EQ(s.mode, 1);
+  // Waits: macro 20+22, bullet 22, matrices 3 x 22, modes 3 x (30 + 30).
+  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 22, 22, 22, 22, 22, 30, 30, 30, 30, 30, 30}));
+  // The profile was only read; the lists' buffer numbers are back to 0.
+  EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
+  EXPECT_EQ(r.macros.At(0).Buffer_ID, 0);
+  EXPECT_EQ(r.model->m_bReset, 0);
+}
+
+TEST(VeskApply, MissingMacrosAndTooManyBullets) {
+  Rig r;
+  LogCapture log;
+  r.Assign(0, 0, kKindMacro, 0x999);
+  for (int i = 0; i < 12; ++i) {
+    r.bullets.AddBullet(Macro(0x300 + i, {Ev(252, 0, 0x0001, 5)}));
+    r.Assign(0, 1 + i, kKindBullet, 0x300 + i);
+  }
+  ASSERT_EQ(r.Apply(0x0001), 1);
+  EXPECT_TRUE(log.Contains("Key[0][0] Set To Macro NULL"));
+  EXPECT_TRUE(log.Contains("Macro number error!!!, nMacroNum=0, nBulletNum=12"));
+  const VirtualMouseState s = r.mouse->State();
+  EXPECT_EQ(s.macros.size(), 8u);
+  // The keys whose bullets were cut are switched off rather than pointing
+  // at buffers never written.
+  EXPECT_EQ(s.matrix[0][9], 0x150u);
+  EXPECT_EQ((s.matrix[0][8] >> 8) & 0xFF, 0x88u);
+}
+
+TEST(VeskApply, SensorUnmatchFailsUnlessGoWithNoDev) {
+  for (int go : {0, 1}) {
+    Rig r;
+    r.gVar.nGoWithNoDev = go;
+    r.mouse->SetSensorIndex(15);
+    EXPECT_EQ(r.Apply(0x0002), go ? 1 : 0);
+    if (!go) {
+      ASSERT_EQ(r.prompts.messages().size(), 1u);
+      EXPECT_EQ(r.prompts.messages()[0].text, "Sensor unmatch: dev=0x3389, cfg=0x3360");
+    }
+  }
+}
+
+// A mouse that fails at any one transfer position of a full apply ends the
+// apply as failed; with GoWithNoDev the sequence goes on to the end.
+TEST(VeskApply, FailureAtEveryTransferPosition) {
+  int total = 0;
+  {
+    Rig r;
+    r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10)}));
+    r.Assign(0, 2, kKindMacro, 0x100);
+    const int start = r.mouse->TransferCount();
+    ASSERT_EQ(r.Apply(0x802F), 1);
+    total = r.mouse->TransferCount() - start;
+  }
+  ASSERT_GT(total, 5);
+  for (int go : {0, 1}) {
+    for (int n = 1; n <= total; ++n) {
+      SCOPED_TRACE(testing::Message() << "go " << go << " position " << n);
+      Rig r;
+      r.gVar.nGoWithNoDev = go;
+      r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10)}));
+      r.Assign(0, 2, kKindMacro, 0x100);
+      LogCapture log;
+      r.mouse->FailTransfer(n, FaultRepeat::kFromThenOn);
+      EXPECT_EQ(r.Apply(0x802F), go ? 1 : 0);
+      bool logged = false;
+      for (const auto& line : log.lines()) logged = logged || line.find(", err=0x") != std::string::npos;
+      EXPECT_TRUE(logged);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nimbrel
