@@ -337,7 +337,7 @@ TEST(DeviceModels, SlotsAndTheModelsOfACombination) {
     int family, enter, apply;
   };
   Slots slots[] = {{std::make_unique<CHidDev>(t.Services()), 1, 1, 1},
-                   {std::make_unique<CDevVesk>(t.Services()), 10, 1, 1},
+                   {std::make_unique<CDevVesk>(t.Services()), 10, 1, 0},  // no driver: nothing applied
                    {std::make_unique<CDevTarn>(t.Services()), 130, 130, 0},
                    {std::make_unique<CDevOlm>(t.Services()), 126, 124, 0},
                    {std::make_unique<CDevPad>(t.Services()), 1, 1, 0}};

@@ -157,8 +157,9 @@ TEST(VeskApply, FullResetApplyWritesEveryModeInOrder) {
     EXPECT_EQ(s.general[m][0], 0x64);
   }
   EXPECT_EQ(s.mode, 1);
-  // Waits: macro 20+22, bullet 22, matrices 3 x 22, modes 3 x (30 + 30).
-  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 22, 22, 22, 22, 22, 30, 30, 30, 30, 30, 30}));
+  // Waits: macro 20+22, bullet 22, matrices 3 x 22, then per mode 30, the
+  // page read's own 20 and 30 before the write.
+  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 22, 22, 22, 22, 22, 30, 20, 30, 30, 20, 30, 30, 20, 30}));
   // The profile was only read; the lists' buffer numbers are back to 0.
   EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
   EXPECT_EQ(r.macros.At(0).Buffer_ID, 0);
