@@ -3,6 +3,7 @@
 #include "app/nimbrel_app.h"
 #include "base/file_io.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "model/exchange_files.h"
 
 namespace nimbrel {
 
@@ -16,11 +17,15 @@ StartupHooks DefaultStartupHooks() {
     ReadProfileTemplates(IniFile::Load(ResolveNoCase(app.szExeDir() / "ProCfg.ini")), app.prompts(),
                          app.descriptions());
   };
-  // keycfg.kyg (the installed key configuration) is read here by the
-  // profile store's exchange-file reader once it exists; until then the
-  // mouse keys come from the description.
+  // The mouse default keys come from keycfg.kyg (the installed key
+  // configuration) when a whole one is there, else from the description.
   hooks.load_key_data = [](CNimbrelApp& app) {
-    LoadDescriptionKeyData(app.cfg(), app.gVar(), app.prompts(), app.descriptions(), nullptr);
+    std::optional<MouseKeyTables> kyg_keys;
+    if (app.gVar().nMsFw != 0 && !app.szDataDir().empty()) {
+      if (const std::optional<KeyCfgImage> image = ReadKeyCfg(app.szDataDir())) kyg_keys = KeyCfgTables(*image);
+    }
+    LoadDescriptionKeyData(app.cfg(), app.gVar(), app.prompts(), app.descriptions(),
+                           kyg_keys ? &*kyg_keys : nullptr);
   };
   hooks.mouse_product_id = [](const CNimbrelApp& app) { return app.descriptions().Ms.PID; };
   hooks.keyboard_product_id = [](const CNimbrelApp& app) { return app.descriptions().Kb.PID; };

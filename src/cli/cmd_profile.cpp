@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "cli/cli.h"
+#include "cli/cmd_exchange.h"
 #include "cli/json_writer.h"
 #include "cli/profile_session.h"
 #include "model/profile_operations.h"
@@ -92,6 +93,7 @@ int RunProfile(Invocation& inv) {
     return 2;
   }
   const std::string op = AsciiLower(args[0]);
+  if (op == "export" || op == "import") return RunProfileExchange(inv, std::move(answers));
   const std::size_t want = op == "rename" ? 3 : op == "reset" ? (args.size() == 1 ? 1 : 2) : 2;
   if ((op != "add" && op != "rename" && op != "delete" && op != "select" && op != "reset") || args.size() != want) {
     *inv.err << "nimbrelctl: usage: " << kUsage << "\n";
@@ -163,7 +165,8 @@ int RunProfile(Invocation& inv) {
 
 NIMBREL_COMMAND("profiles", "profiles  the profiles of the store, the current one marked", RunProfiles);
 NIMBREL_COMMAND("profile",
-                "profile add NAME | rename OLD NEW | delete NAME | select NAME | reset [NAME]  change the profiles",
+                "profile add NAME | rename OLD NEW | delete NAME | select NAME | reset [NAME] | export NAME FILE | "
+                "import FILE [--yes|--no]  change the profiles",
                 RunProfile);
 
 }  // namespace nimbrel::cli

@@ -1,0 +1,528 @@
+#include "model/exchange_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "app/log.h"
+#include "base/file_io.h"
+#include "devices/models/hid_dev.h"
+#include "model/macro_files.h"
+#include "model/macro_list.h"
+
+namespace nimbrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kProfileFileSize = sizeof(ProfileFileImage);
+constexpr std::size_t kKeyCfgSize = sizeof(KeyCfgImage);
+constexpr std::uint32_t kGunFunction = MakeFunID(kKindSpecial, kIdGunPreset);
+
+bool SlotEmpty(const MacroSlot& slot) {
+  return std::all_of(slot.begin(), slot.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+MacroSlot SlotOf(const StMacro& record) {
+  const MacroFileBytes bytes = EncodeMacro(record);
+  MacroSlot slot;
+  std::copy(bytes.begin(), bytes.end(), slot.begin());
+  return slot;
+}
+
+// A slot written in plain form (an import keeps the decoded record there).
+MacroSlot PlainSlot(const StMacro& record) {
+  MacroSlot slot;
+  std::memcpy(slot.data(), record.bytes(), slot.size());
+  return slot;
+}
+
+StMacro PlainRecord(const MacroSlot& slot) {
+  StMacro m;
+  std::memcpy(m.bytes(), slot.data(), slot.size());
+  return m;
+}
+
+bool IsMacroKind(std::uint32_t kind) { return kind == kKindMacro || kind == kKindBullet; }
+
+MacroList& ListForKind(MacroLibrary& library, std::uint32_t kind) {
+  return kind == kKindBullet ? library.bullets : library.macros;
+}
+
+// Key table `set` of mode `mode`: through the mouse model when there is
+// one, which knows its key sets; else the record's own tables.
+MouseKeySet* KeyTable(CHidDev* mouse, ProfileRecord& record, int mode, int set) {
+  if (mouse != nullptr) return mouse->GetKeyTable(record, mode, set);
+  if (mode < 0 || mode >= kProfileMouseModes || set < 0 || set >= kMouseKeySets) return nullptr;
+  return &record.Mouse().mode[mode].keys[set];
+}
+
+// Calls fn(mode, index, key) for every key of the three modes' five key sets.
+template <typename Fn>
+void ForEachMouseKey(CHidDev* mouse, ProfileRecord& record, Fn&& fn) {
+  for (int m = 0; m < kProfileMouseModes; ++m) {
+    for (int s = 0; s < kMouseKeySets; ++s) {
+      MouseKeySet* table = KeyTable(mouse, record, m, s);
+      if (table == nullptr) continue;
+      for (int i = 0; i < kMouseSetKeys; ++i) fn(m, i, (*table)[i]);
+    }
+  }
+}
+
+// The mouse default of a key (the default key table of the installation).
+KeyInfo DefaultMouseKey(const DeviceDescriptions& desc, int mode, int index) {
+  if (mode < 0 || mode >= kMouseModes || index < 0 || index >= kMaxMouseKeys) return KeyInfo{};
+  return desc.g_defMsKey[mode][index];
+}
+
+struct FileRead {
+  enum What { kOk, kOpenFailed, kReadFailed } what = kOk;
+  int err = 0;
+  std::uintmax_t size = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The file's size, and (when its size is `want`) its bytes. Reads at most
+// `want` bytes, so a huge file chosen by mistake costs nothing.
+FileRead ReadExchangeFile(const fs::path& path, std::size_t want) {
+  FileRead r;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.what = FileRead::kOpenFailed;
+    r.err = errno;
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.what = FileRead::kOpenFailed;
+    r.err = errno ? errno : EISDIR;
+    ::close(fd);
+    return r;
+  }
+  r.size = static_cast<std::uintmax_t>(st.st_size);
+  r.bytes.resize(want);
+  std::size_t done = 0;
+  while (done < want) {
+    const ssize_t n = ::read(fd, r.bytes.data() + done, want - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.what = FileRead::kReadFailed;
+      r.err = errno;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  r.bytes.resize(done);
+  return r;
+}
+
+void RefuseFull(ExchangeContext& ctx) {
+  const std::string& tip = ctx.texts.Text("tc_tips3");
+  ctx.prompts.ShowMessage(tip.empty() ? "The number of profile has reached it's maximum" : tip);
+}
+
+std::string PathText(const fs::path& p) { return p.string(); }
+
+// Writes one imported record as a macro or bullet file. The file name comes
+// from inside the imported file, so it is made safe first and the path must
+// stay inside the folder it was meant for. Failures are logged; the import
+// goes on.
+bool WriteImportedRecord(const fs::path& folder, const fs::path& path, const StMacro& record) {
+  if (!PathStaysInside(folder, path)) {
+    g_pfnLog("Import: %s is outside %s, not written", PathText(path).c_str(), PathText(folder).c_str());
+    return false;
+  }
+  return save_macro_to_file_mcb(path, record, record.protection == kMacroProtected);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Checks shared by the imports and the fuzz targets.
+
+ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes, int mid) {
+  ProfileFileCheck out;
+  if (bytes.size() != kProfileFileSize) {
+    out.message = "Check profile failed.";
+    return out;
+  }
+  auto image = std::make_unique<ProfileFileImage>();
+  std::memcpy(static_cast<void*>(image.get()), bytes.data(), kProfileFileSize);
+  // Names and the sound path are read as terminated strings later on: a
+  // record whose fields run to their ends is refused like a wrong magic.
+  if (!image->record.IsValid() || !image->record.TextsTerminated()) {
+    out.message = "This is not a valid profile";
+    return out;
+  }
+  for (MacroSlot& slot : image->slots) {
+    if (SlotEmpty(slot)) continue;
+    const std::optional<StMacro> m = DecodeMacro(slot);
+    if (!m) {
+      slot.fill(0);  // empty from here on
+      continue;
+    }
+    if (m->Mid != 0 && m->Mid != mid) {
+      out.message = "This profile is unsupported.";
+      return out;
+    }
+    slot = PlainSlot(*m);
+  }
+  out.image = std::move(image);
+  return out;
+}
+
+KeyCfgCheck CheckKeyCfgFile(std::span<const std::uint8_t> bytes) {
+  KeyCfgCheck out;
+  // Only a whole image is taken: a short one would leave part of the key
+  // tables as whatever the buffer held before.
+  if (bytes.size() != kKeyCfgSize) {
+    out.message = "Read keycfg failed.";
+    return out;
+  }
+  KeyCfgImage image;
+  std::memcpy(static_cast<void*>(&image), bytes.data(), kKeyCfgSize);
+  if (image.magic != kKeyCfgMagic) {
+    out.message = "This is not a valid keycfg";
+    return out;
+  }
+  out.image = image;
+  return out;
+}
+
+std::vector<KindedMacro> KeyCfgMacros(const KeyCfgImage& image) {
+  std::vector<KindedMacro> out;
+  for (const MacroSlot& slot : image.slots) {
+    if (SlotEmpty(slot)) continue;
+    std::optional<StMacro> m = DecodeMacro(slot);
+    if (!m) continue;
+    const std::uint32_t kind = m->Buffer_ID;
+    m->Buffer_ID = 0;
+    m->flags = m->flags & ~kMacroChangeBits;
+    if (!IsMacroKind(kind)) continue;
+    out.push_back({kind, *m});
+  }
+  return out;
+}
+
+MouseKeyTables KeyCfgTables(const KeyCfgImage& image) {
+  MouseKeyTables t{};
+  for (int m = 0; m < kKeyCfgTables; ++m) {
+    for (int i = 0; i < kMaxMouseKeys; ++i) t[m][i] = image.tables[m][i];
+  }
+  return t;
+}
+
+std::optional<KeyCfgImage> ReadKeyCfg(const fs::path& data_dir) {
+  const FileRead r = ReadExchangeFile(data_dir / kKeyCfgFile, kKeyCfgSize);
+  if (r.what != FileRead::kOk || r.size != kKeyCfgSize || r.bytes.size() != kKeyCfgSize) return std::nullopt;
+  KeyCfgImage image;
+  std::memcpy(static_cast<void*>(&image), r.bytes.data(), kKeyCfgSize);
+  return image;
+}
+
+bool WriteKeyCfg(const fs::path& data_dir, const KeyCfgImage& image) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&image);
+  return WriteFileAtomic(data_dir / kKeyCfgFile, std::span<const std::uint8_t>(p, kKeyCfgSize)) == 0;
+}
+
+// ---------------------------------------------------------------------------
+
+ExchangeResult ExportProfile(ExchangeContext& ctx) {
+  const std::unique_ptr<ProfileRecord> current = ctx.store.CopyCurrent();
+  if (!current) return ExchangeResult::kCancelled;
+  FileChoice choice;
+  choice.save = true;
+  choice.filter = "bkm(*.bkm)|*.bkm|";
+  choice.default_name = current->Name() + ".bkm";
+  const std::optional<fs::path> target = ctx.prompts.ChooseFile(choice);
+  if (!target) return ExchangeResult::kCancelled;
+
+  auto image = std::make_unique<ProfileFileImage>();
+  std::memset(static_cast<void*>(image.get()), 0, sizeof(ProfileFileImage));
+  image->record = *current;
+
+  std::vector<StMacro> slots;
+  auto collect = [&](const KeyInfo& key) {
+    const std::uint32_t kind = key.kind();
+    if (!IsMacroKind(kind) || slots.size() >= kProfileFileSlots) return;
+    const std::uint32_t id = key.MacroID;
+    const StMacro* found = ListForKind(ctx.library, kind).FindMacro(id);
+    if (found == nullptr) return;
+    for (const StMacro& s : slots) {
+      if (s.MacroID == id) return;
+    }
+    StMacro copy = *found;
+    copy.flags = copy.flags & ~kMacroChangeBits;
+    copy.Buffer_ID = static_cast<std::uint8_t>(kind);
+    slots.push_back(copy);
+  };
+  ForEachMouseKey(ctx.store.mouse(), *current, [&](int, int, KeyInfo& key) { collect(key); });
+  for (const KeyInfo& key : current->Keyboard().keys) {
+    if (key.kind() == kKindMacro) collect(key);
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) image->slots[i] = SlotOf(slots[i]);
+
+  const auto* p = reinterpret_cast<const std::uint8_t*>(image.get());
+  const int err = WriteFileAtomic(*target, std::span<const std::uint8_t>(p, sizeof(ProfileFileImage)));
+  if (err != 0) {
+    g_pfnLog("ExportProfile: %s, err=%d", PathText(*target).c_str(), err);
+    ctx.prompts.ShowMessage("Create profile failed.");
+    return ExchangeResult::kRefused;
+  }
+  return ExchangeResult::kDone;
+}
+
+ExchangeResult ImportProfile(ExchangeContext& ctx) {
+  FileChoice choice;
+  choice.filter = "bkm(*.bkm)|*.bkm|";
+  const std::optional<fs::path> source = ctx.prompts.ChooseFile(choice);
+  if (!source) return ExchangeResult::kCancelled;
+
+  // The new profile's name is the file's title, as a record holds it.
+  ProfileRecord probe{};
+  probe.SetName(source->stem().string());
+  const std::string name = probe.Name();
+  if (ctx.store.FindProfileByName(name) != nullptr) {
+    ctx.prompts.ShowMessage(ctx.texts.Text("tc_msg20"));
+    return ExchangeResult::kRefused;
+  }
+  if (ctx.store.Count() >= kMaxProfiles) {
+    RefuseFull(ctx);
+    return ExchangeResult::kRefused;
+  }
+
+  const FileRead read = ReadExchangeFile(*source, kProfileFileSize);
+  if (read.what == FileRead::kOpenFailed) {
+    g_pfnLog("ImportProfile: open %s, err=%d", PathText(*source).c_str(), read.err);
+    ctx.prompts.ShowMessage("Open profile failed");
+    return ExchangeResult::kRefused;
+  }
+  if (read.size != kProfileFileSize) {
+    ctx.prompts.ShowMessage("Check profile failed.");
+    return ExchangeResult::kRefused;
+  }
+  if (read.what == FileRead::kReadFailed || read.bytes.size() != kProfileFileSize) {
+    g_pfnLog("ImportProfile: read %s, err=%d", PathText(*source).c_str(), read.err);
+    ctx.prompts.ShowMessage("Open profile failed.");
+    return ExchangeResult::kRefused;
+  }
+  ProfileFileCheck check = CheckProfileFile(read.bytes, ctx.gVar.nMid);
+  if (!check.image) {
+    ctx.prompts.ShowMessage(check.message);
+    return ExchangeResult::kRefused;
+  }
+  ProfileRecord& record = check.image->record;
+
+  // The profile's macros go into a folder named after it; the name came from
+  // a file name, so it is made safe like any other.
+  const std::string folder_name = SafeFileName(name, kMaxProfileNameChars).value_or("_");
+  CHidDev* mouse = ctx.store.mouse();
+
+  // Keyboard keys that are asked to give up a macro take the keyboard
+  // model's default for their place.
+  std::unique_ptr<ProfileRecord> kb_defaults;
+  auto keyboard_default = [&](int index) -> KeyInfo {
+    if (!kb_defaults) {
+      kb_defaults = std::make_unique<ProfileRecord>();
+      if (ctx.store.keyboard() != nullptr) ctx.store.keyboard()->ResetProfile(*kb_defaults);
+    }
+    return kb_defaults->Keyboard().keys[index];
+  };
+
+  for (MacroSlot& slot : check.image->slots) {
+    if (SlotEmpty(slot)) continue;
+    StMacro macro = PlainRecord(slot);
+    const std::uint32_t kind = macro.Buffer_ID;
+    macro.Buffer_ID = 0;
+    const MacroKind mkind = kind == kKindBullet ? MacroKind::kBullet : MacroKind::kMacro;
+    const fs::path top = ctx.library.FolderFor(mkind);
+    const fs::path folder = top / folder_name;
+    // The record's name becomes its file name only once it is safe; the
+    // record takes that name, so that it stays equal to its file's title.
+    const std::optional<std::string> safe = SafeFileName(macro.Name());
+    std::optional<fs::path> path;
+    if (safe) {
+      macro.SetName(*safe);
+      path = folder / (*safe + "." + MacroExtension(mkind));
+    } else {
+      g_pfnLog("ImportProfile: macro 0x%x has no usable name, not written", static_cast<unsigned>(macro.MacroID));
+    }
+
+    bool asked = false;
+    bool keep = true;
+    std::error_code ec;
+    if (path && fs::exists(fs::symlink_status(*path, ec))) {
+      asked = true;
+      const std::string question =
+          ctx.texts.Text("tc_macro_msg8") + "  " + macro.Name() + ",  " + ctx.texts.Text("tc_macro_msg35");
+      keep = ctx.prompts.AskYesNo(question);
+    }
+
+    MacroList& list = ListForKind(ctx.library, kind);
+    const std::uint32_t old_id = macro.MacroID;
+    const std::uint32_t new_id = NewMacroId(ctx.ids, list);
+    ForEachMouseKey(mouse, record, [&](int m, int i, KeyInfo& key) {
+      if (!IsMacroKind(key.kind()) || key.MacroID != old_id) return;
+      if (asked && !keep) {
+        key = DefaultMouseKey(ctx.desc, m, i);
+      } else {
+        key.MacroID = new_id;
+      }
+    });
+    // The export also carries the keyboard's macros: their keys follow the
+    // new id as well, so that none points at a macro that does not exist.
+    auto& kb_keys = record.Keyboard().keys;
+    for (int i = 0; i < kProfileKbKeys; ++i) {
+      KeyInfo& key = kb_keys[i];
+      if (key.kind() != kKindMacro || key.MacroID != old_id) continue;
+      if (asked && !keep) {
+        key = keyboard_default(i);
+      } else {
+        key.MacroID = new_id;
+      }
+    }
+    macro.MacroID = new_id;
+    if (path) WriteImportedRecord(top, *path, macro);
+    if (list.AddMacro(macro) == nullptr) {
+      g_pfnLog("ImportProfile: the %s list is full", kind == kKindBullet ? "bullet" : "macro");
+    }
+  }
+
+  // Bullets and the gun function live on the user keys only.
+  const int user_keys = ctx.desc.nUIKeyNum();
+  ForEachMouseKey(mouse, record, [&](int m, int i, KeyInfo& key) {
+    const bool bullet_or_gun = key.kind() == kKindBullet || key.FunID == kGunFunction;
+    if (bullet_or_gun && i >= user_keys) key = DefaultMouseKey(ctx.desc, m, i);
+  });
+
+  record.id = ctx.store.NewProfileId();
+  record.SetName(name);
+  ProfileRecord* added = ctx.store.AddProfileCopy(record);
+  if (added == nullptr) {
+    RefuseFull(ctx);
+    return ExchangeResult::kRefused;
+  }
+  const std::uint32_t id = added->id;
+  ctx.store.SelectProfile(id);
+  const int saved = ctx.store.SaveProStore();
+  const int id_saved = ctx.store.WriteCurId();
+  return saved && id_saved ? ExchangeResult::kDone : ExchangeResult::kSaveFailed;
+}
+
+ExchangeResult ExportKeyCfg(ExchangeContext& ctx) {
+  const std::unique_ptr<ProfileRecord> current = ctx.store.CopyCurrent();
+  if (!current) return ExchangeResult::kCancelled;
+  FileChoice choice;
+  choice.save = true;
+  choice.filter = "kyg(*.kyg)|*.kyg|";
+  choice.default_name = kKeyCfgFile;
+  const std::optional<fs::path> target = ctx.prompts.ChooseFile(choice);
+  if (!target) return ExchangeResult::kCancelled;
+
+  auto image = std::make_unique<KeyCfgImage>();
+  std::memset(static_cast<void*>(image.get()), 0, sizeof(KeyCfgImage));
+  image->magic = kKeyCfgMagic;
+  for (int m = 0; m < kKeyCfgTables; ++m) {
+    const MouseKeySet* table = KeyTable(ctx.store.mouse(), *current, m, 0);
+    if (table != nullptr) image->tables[m] = *table;
+  }
+  int used = 0;
+  for (int m = 0; m < kKeyCfgTables; ++m) {
+    for (KeyInfo& key : image->tables[m]) {
+      const std::uint32_t kind = key.kind();
+      if (!IsMacroKind(kind) || used >= kKeyCfgSlots) continue;
+      MacroList& list = ListForKind(ctx.library, kind);
+      const StMacro* found = list.FindMacro(key.MacroID);
+      if (found == nullptr) continue;
+      // Each key gets its own copy and id, even of a macro another key uses.
+      StMacro copy = *found;
+      copy.MacroID = NewMacroId(ctx.ids, list);
+      copy.Buffer_ID = static_cast<std::uint8_t>(kind);
+      key.MacroID = copy.MacroID;
+      image->slots[used++] = SlotOf(copy);
+    }
+  }
+
+  const auto* p = reinterpret_cast<const std::uint8_t*>(image.get());
+  const int err = WriteFileAtomic(*target, std::span<const std::uint8_t>(p, sizeof(KeyCfgImage)));
+  if (err != 0) {
+    g_pfnLog("ExportKeyCfg: %s, err=%d", PathText(*target).c_str(), err);
+    ctx.prompts.ShowMessage("Create keycfg failed.");
+    return ExchangeResult::kRefused;
+  }
+  return ExchangeResult::kDone;
+}
+
+ExchangeResult ImportKeyCfg(ExchangeContext& ctx, bool mouse_selected) {
+  if (!mouse_selected || ctx.store.Current() == nullptr) return ExchangeResult::kCancelled;
+  FileChoice choice;
+  choice.filter = "kyg(*.kyg)|*.kyg|";
+  const std::optional<fs::path> source = ctx.prompts.ChooseFile(choice);
+  if (!source) return ExchangeResult::kCancelled;
+
+  const FileRead read = ReadExchangeFile(*source, kKeyCfgSize);
+  if (read.what == FileRead::kOpenFailed) {
+    g_pfnLog("ImportKeyCfg: open %s, err=%d", PathText(*source).c_str(), read.err);
+    ctx.prompts.ShowMessage("Open keycfg failed");
+    return ExchangeResult::kRefused;
+  }
+  // A file longer than an image is not one either.
+  const bool whole = read.what == FileRead::kOk && read.size == kKeyCfgSize;
+  KeyCfgCheck check = CheckKeyCfgFile(whole ? std::span<const std::uint8_t>(read.bytes)
+                                            : std::span<const std::uint8_t>());
+  if (!check.image) {
+    ctx.prompts.ShowMessage(check.message);
+    return ExchangeResult::kRefused;
+  }
+
+  const fs::path orgmac = OrgMacFolderPath(ctx.data_dir);
+  std::set<fs::path> written;
+  for (KindedMacro& km : KeyCfgMacros(*check.image)) {
+    const MacroKind mkind = km.kind == kKindBullet ? MacroKind::kBullet : MacroKind::kMacro;
+    const std::optional<std::string> safe = SafeFileName(km.record.Name());
+    if (!safe) {
+      g_pfnLog("ImportKeyCfg: macro 0x%x has no usable name, not written", static_cast<unsigned>(km.record.MacroID));
+      continue;
+    }
+    fs::path path = orgmac / (*safe + "." + MacroExtension(mkind));
+    // The same macro on two keys comes as two records of one name; each
+    // needs its own file, or the first would be lost at the next start.
+    if (written.count(path) != 0) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_%06X", static_cast<unsigned>(km.record.MacroID));
+      const std::string longer = SafeFileName(*safe + suffix, kMacroNameMaxChars + 8).value_or(*safe);
+      path = orgmac / (longer + "." + MacroExtension(mkind));
+    }
+    if (!WriteImportedRecord(orgmac, path, km.record)) continue;
+    written.insert(path);
+    if (ListForKind(ctx.library, km.kind).AddMacro(km.record) == nullptr) {
+      g_pfnLog("ImportKeyCfg: the %s list is full", km.kind == kKindBullet ? "bullet" : "macro");
+    }
+  }
+
+  if (!WriteKeyCfg(ctx.data_dir, *check.image)) {
+    g_pfnLog("ImportKeyCfg: write %s failed", PathText(ctx.data_dir / kKeyCfgFile).c_str());
+  }
+  ctx.desc.g_defMsKey = KeyCfgTables(*check.image);
+
+  int saved = 1;
+  {
+    auto lock = ctx.store.Lock();
+    ProfileRecord* current = ctx.store.Current();
+    if (current != nullptr && ctx.store.mouse() != nullptr) ctx.store.mouse()->ResetProfile(*current);
+  }
+  saved = ctx.store.SaveProStore();
+  if (ctx.rebuild_pages) ctx.rebuild_pages();
+  return saved ? ExchangeResult::kDone : ExchangeResult::kSaveFailed;
+}
+
+}  // namespace nimbrel
