@@ -338,6 +338,8 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     return kb_defaults->Keyboard().keys[index];
   };
 
+  std::vector<bool> mouse_done(kProfileMouseModes * kMouseKeySets * kMouseSetKeys, false);
+  std::vector<bool> kb_done(kProfileKbKeys, false);
   for (MacroSlot& slot : check.image->slots) {
     if (SlotEmpty(slot)) continue;
     StMacro macro = PlainRecord(slot);
@@ -368,10 +370,16 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     }
 
     MacroList& list = ListForKind(ctx.library, kind);
+    const std::uint32_t key_kind = kind == kKindBullet ? kKindBullet : kKindMacro;
     const std::uint32_t old_id = macro.MacroID;
     const std::uint32_t new_id = NewMacroId(ctx.ids, list);
+    // A key is moved once, by the slot of its own kind: a new id may equal
+    // the old id of a later slot, which must not take this key along.
+    int n = 0;
     ForEachMouseKey(mouse, record, [&](int m, int i, KeyInfo& key) {
-      if (!IsMacroKind(key.kind()) || key.MacroID != old_id) return;
+      const int at = n++;
+      if (key.kind() != key_kind || key.MacroID != old_id || mouse_done[at]) return;
+      mouse_done[at] = true;
       if (asked && !keep) {
         key = DefaultMouseKey(ctx.desc, m, i);
       } else {
@@ -383,7 +391,8 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     auto& kb_keys = record.Keyboard().keys;
     for (int i = 0; i < kProfileKbKeys; ++i) {
       KeyInfo& key = kb_keys[i];
-      if (key.kind() != kKindMacro || key.MacroID != old_id) continue;
+      if (key_kind != kKindMacro || key.kind() != kKindMacro || key.MacroID != old_id || kb_done[i]) continue;
+      kb_done[i] = true;
       if (asked && !keep) {
         key = keyboard_default(i);
       } else {

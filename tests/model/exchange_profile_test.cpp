@@ -80,7 +80,9 @@ TEST_F(ProfileExchange, RoundTripGivesEveryKeyItsNewMacro) {
   const StMacro* n1 = other.library.macros.FindMacro(k1.MacroID);
   const StMacro* n2 = other.library.macros.FindMacro(kb.MacroID);
   const StMacro* nb = other.library.bullets.FindMacro(kbul.MacroID);
-  ASSERT_TRUE(n1 && n2 && nb);
+  ASSERT_TRUE(n1 && n2 && nb) << (n1 != nullptr) << (n2 != nullptr) << (nb != nullptr) << " " << k1.MacroID << " "
+                               << kb.MacroID << " " << kbul.MacroID << " " << other.library.macros.Count()
+                               << other.library.bullets.Count();
   EXPECT_EQ(n1->Name(), "Combo");
   EXPECT_EQ(n2->Name(), "Typing");
   EXPECT_EQ(nb->Name(), "Spray");
@@ -92,9 +94,10 @@ TEST_F(ProfileExchange, RoundTripGivesEveryKeyItsNewMacro) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->MacroID, k1.MacroID);
   // The store was saved with the new profile current.
+  const std::uint32_t got_id = got->id;
   CProList& reopened = other.Reopen();
   EXPECT_EQ(reopened.LoadProStore(), 2);
-  EXPECT_EQ(reopened.ReadCurId(), got->id);
+  EXPECT_EQ(reopened.ReadCurId(), got_id);
 }
 
 TEST_F(ProfileExchange, TwentyFiveMacrosFillTwentySlotsInKeyOrder) {
@@ -123,8 +126,8 @@ TEST_F(ProfileExchange, AnsweringNoGivesTheKeysTheirDefaultAndStillWritesTheFile
   WriteEncoded(existing, SampleMacro(0x111111, "Combo"));
   prompts.yes_answers = {false};
   ASSERT_EQ(Import(file), ExchangeResult::kDone);
-  ASSERT_EQ(prompts.questions.size(), 1u);
-  EXPECT_EQ(prompts.questions[0], "The macro  Combo,  exists. Replace it?");
+  // The two file dialogs, then the one question.
+  EXPECT_EQ(prompts.questions, (std::vector<std::string>{"", "", "The macro  Combo,  exists. Replace it?"}));
   const KeyInfo& key = store->Current()->Mouse().mode[2].keys[0][4];
   EXPECT_EQ(key.FunID, desc.g_defMsKey[2][4].FunID);
   EXPECT_EQ(key.nMatrixInx, 5);
