@@ -125,9 +125,11 @@ int RunApply(Invocation& inv) {
   if (device == "all" || device == "mouse") {
     run("mouse", s.models().mouse.get(), std::move(drivers.mouse), ApplyDevice::kMouse);
   }
-  if (device == "keyboard" || device == "pad") {
-    *inv.err << "nimbrelctl apply: " << device << " apply is not supported yet\n";
-    ++failures;
+  if (device == "all" || device == "keyboard") {
+    run("keyboard", s.models().keyboard.get(), std::move(drivers.keyboard), ApplyDevice::kKeyboard);
+  }
+  if (device == "all" || device == "pad") {
+    run("pad", s.models().pad.get(), std::move(drivers.pad), ApplyDevice::kPad);
   }
   return failures == 0 ? 0 : 1;
 }
