@@ -74,7 +74,9 @@ struct Rig {
     config.usb = {mouse->vendor_id(), mouse->product_id()};
     auto drv = std::make_unique<CDrvVesk>(access, pacer, prompts, config, *sensors, state);
     drv->FindDev();
-    model = std::make_unique<CDevVesk>(ModelServices{gVar, desc, prompts, KeyContext{&gVar}, &state}, std::move(drv));
+    KeyContext keys;
+    keys.settings = &gVar;
+    model = std::make_unique<CDevVesk>(ModelServices{gVar, desc, prompts, keys, &state}, std::move(drv));
     model->ResetProfile(*pro);
     pro->magic = kProfileMagic;
     pro->id = 0x1234;
