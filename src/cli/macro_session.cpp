@@ -4,15 +4,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "app/log.h"
 #include "base/utf.h"
 #include "cli/json_writer.h"
 #include "cli/macro_lines.h"
-#include "model/macro_guard.h"
-
+#include "devices/hid/pacer.h"
 #include "model/macro_files.h"
+#include "model/macro_guard.h"
+#include "model/profile_macro_users.h"
+#include "model/profile_store.h"
+#include "model/time_id.h"
 #include "platform/app_platform.h"
 
 namespace nimbrel::cli {
@@ -176,9 +180,18 @@ int DeleteMacro(MacroSession& s, MacroKind kind, const std::string& name, const 
     prompts.ShowMessage("Get file path failed.");
     return 1;
   }
-  // No profile store is consulted here yet: keys of the profiles are not
-  // searched (see MacroUsers).
-  const MacroUsers* users = nullptr;
+  // A key of the current profile may hold the record: the store is read as
+  // the program reads it at start.
+  RealPacer pacer;
+  LocalClock clock;
+  TimeIdMaker profile_ids(pacer, clock);
+  CProList store(s.settings, {s.product_dir, s.user_dir}, profile_ids);
+  store.LoadProStore();
+  const ProfileRecord* current = store.FindProfileById(store.ReadCurId());
+  if (current == nullptr) current = store.GetFirstProfile();
+  std::optional<ProfileMacroUsers> profile_users;
+  if (current != nullptr) profile_users.emplace(*current);
+  const MacroUsers* users = profile_users ? &*profile_users : nullptr;
   const std::string in_use = s.Text("tc_macro_msg18", "This macro is assigned to a key and cannot be deleted.");
   std::vector<std::uint32_t> ids;
   if (tree.IsGroup(*node)) {

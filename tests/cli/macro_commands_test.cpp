@@ -161,3 +161,35 @@ TEST_F(MacroCommands, AFileWhereTheFolderShouldBeIsReported) {
 
 }  // namespace
 }  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+// A macro on a key of the current profile stays; once the key lets go of it,
+// it can be deleted.
+TEST(MacroDeleteGuard, AMacroOnAKeyOfTheCurrentProfileStays) {
+  test::TempDir home;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const std::string data = (test::SourceDir() / "data").string();
+  auto run = [&](std::vector<std::string> args, std::string* err = nullptr) {
+    args.insert(args.begin(), {"--data-dir", data});
+    std::ostringstream out, e;
+    const int rc = Main(args, out, e);
+    if (err) *err = e.str();
+    return rc;
+  };
+  ASSERT_EQ(run({"macro", "new", "Held", "down A 10; up A 10"}), 0);
+  ASSERT_EQ(run({"key", "set", "3", "macro", "Held"}), 0);
+  std::string err;
+  EXPECT_EQ(run({"macro", "delete", "Held"}, &err), 1);
+  EXPECT_NE(err.find("cannot be deleted"), std::string::npos) << err;
+  ASSERT_EQ(run({"key", "set", "3", "default"}), 0);
+  EXPECT_EQ(run({"macro", "delete", "Held"}), 0);
+  if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
+  else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
