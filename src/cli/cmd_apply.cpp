@@ -7,13 +7,10 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/device_backend.h"
 #include "cli/profile_session.h"
 #include "devices/hid/device_drivers.h"
-#include "devices/hid/hid_trace.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/models/apply_thread.h"
-#include "devices/virtual/virtual_demo_set.h"
-#include "platform/hidraw_access.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -68,37 +65,10 @@ int RunApply(Invocation& inv) {
   const GlobalSettings& g = s.app().gVar();
   DeviceDescriptions& descriptions = s.app().descriptions();
 
-  VirtualDemoSet simulated;
-  std::unique_ptr<HidrawAccess> hidraw;
-  HidAccess* access = nullptr;
-  std::unique_ptr<Pacer> base_pacer;
-  if (inv.options.simulate) {
-    VirtualDemoIds ids;
-    ids.mouse_vendor_id = static_cast<std::uint16_t>(descriptions.Ms.VID);
-    ids.mouse_product_id = g.nMsFw != 0 ? static_cast<std::uint16_t>(descriptions.Ms.PID) : 0;
-    if (const int index = SensorIndexOf(descriptions.nCfgSensor)) ids.sensor_index = static_cast<std::uint8_t>(index);
-    simulated = MakeVirtualDemoSet(ids);
-    access = simulated.access.get();
-    base_pacer = std::make_unique<TestPacer>();
-  } else {
-    hidraw = std::make_unique<HidrawAccess>();
-    access = hidraw.get();
-    base_pacer = std::make_unique<RealPacer>();
-  }
-  Pacer* pacer = base_pacer.get();
-  std::unique_ptr<TracingHidAccess> traced_access;
-  std::unique_ptr<TracingPacer> traced_pacer;
-  if (inv.options.trace) {
-    auto trace = TransferTrace::Create(*inv.options.trace);
-    if (!trace) {
-      *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
-      return 1;
-    }
-    traced_access = std::make_unique<TracingHidAccess>(*access, trace);
-    traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
-    access = traced_access.get();
-    pacer = traced_pacer.get();
-  }
+  const auto backend = OpenDeviceBackend(inv, g, descriptions);
+  if (!backend) return 1;
+  HidAccess* access = backend->access;
+  Pacer* pacer = backend->pacer;
 
   DeviceDrivers drivers = MakeDeviceDrivers(*access, *pacer, s.prompts(), g, descriptions);
   ProgressBar bar(*inv.err);

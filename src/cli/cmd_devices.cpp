@@ -15,12 +15,10 @@
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
-#include "cli/simulated_ids.h"
+#include "cli/device_backend.h"
 #include "cli/json_writer.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "devices/hid/device_drivers.h"
-#include "devices/hid/hid_trace.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "platform/app_platform.h"
 #include "platform/hidraw_access.h"
@@ -155,33 +153,10 @@ int RunDevices(Invocation& inv) {
   DeviceDescriptions& descriptions = app.descriptions();
 
   // The backend and the pacer, traced when asked.
-  VirtualDemoSet simulated;
-  std::unique_ptr<HidrawAccess> hidraw;
-  HidAccess* access = nullptr;
-  std::unique_ptr<Pacer> base_pacer;
-  if (inv.options.simulate) {
-    simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
-    access = simulated.access.get();
-    base_pacer = std::make_unique<TestPacer>();  // virtual devices need no real waits
-  } else {
-    hidraw = std::make_unique<HidrawAccess>();
-    access = hidraw.get();
-    base_pacer = std::make_unique<RealPacer>();
-  }
-  Pacer* pacer = base_pacer.get();
-  std::unique_ptr<TracingHidAccess> traced_access;
-  std::unique_ptr<TracingPacer> traced_pacer;
-  if (inv.options.trace) {
-    auto trace = TransferTrace::Create(*inv.options.trace);
-    if (!trace) {
-      *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
-      return 1;
-    }
-    traced_access = std::make_unique<TracingHidAccess>(*access, trace);
-    traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
-    access = traced_access.get();
-    pacer = traced_pacer.get();
-  }
+  const auto backend = OpenDeviceBackend(inv, g, descriptions);
+  if (!backend) return 1;
+  HidAccess* access = backend->access;
+  Pacer* pacer = backend->pacer;
 
   std::vector<DeviceReport> reports;
   {
@@ -213,7 +188,7 @@ int RunDevices(Invocation& inv) {
   }
 
   std::ostream& out = *inv.out;
-  const int attached = hidraw ? static_cast<int>(hidraw->Collections().size()) : -1;
+  const int attached = backend->hidraw ? static_cast<int>(backend->hidraw->Collections().size()) : -1;
   if (inv.options.json) {
     WriteJson(out, reports, inv.options.simulate, attached);
   } else {

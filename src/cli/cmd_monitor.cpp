@@ -25,11 +25,9 @@
 #include "app/nimbrel_app.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
-#include "cli/simulated_ids.h"
+#include "cli/device_backend.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "devices/device_hub.h"
-#include "devices/hid/hid_trace.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_mouse.h"
 #include "devices/virtual/virtual_pad.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
@@ -301,35 +299,15 @@ int RunMonitor(Invocation& inv) {
   {
     const GlobalSettings& g = app.gVar();
     DeviceDescriptions& descriptions = app.descriptions();
-    VirtualDemoSet simulated;
-    std::unique_ptr<HidrawAccess> hidraw;
-    HidAccess* access = nullptr;
-    std::unique_ptr<Pacer> base_pacer;
     RealPacer service_pacer;
-    if (inv.options.simulate) {
-      simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
-      access = simulated.access.get();
-      base_pacer = std::make_unique<TestPacer>();  // the virtual devices need no real waits
-    } else {
-      hidraw = std::make_unique<HidrawAccess>();
-      access = hidraw.get();
-      base_pacer = std::make_unique<RealPacer>();
+    const auto backend = OpenDeviceBackend(inv, g, descriptions);
+    if (!backend) {
+      app.ExitInstance();
+      return 1;
     }
-    Pacer* pacer = base_pacer.get();
-    std::unique_ptr<TracingHidAccess> traced_access;
-    std::unique_ptr<TracingPacer> traced_pacer;
-    if (inv.options.trace) {
-      auto trace = TransferTrace::Create(*inv.options.trace);
-      if (!trace) {
-        *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
-        app.ExitInstance();
-        return 1;
-      }
-      traced_access = std::make_unique<TracingHidAccess>(*access, trace);
-      traced_pacer = std::make_unique<TracingPacer>(*pacer, trace);
-      access = traced_access.get();
-      pacer = traced_pacer.get();
-    }
+    HidAccess* access = backend->access;
+    Pacer* pacer = backend->pacer;
+    VirtualDemoSet& simulated = backend->simulated;
 
     const TextTable& texts = app.texts();
     PrintingView view(*inv.out);

@@ -1,0 +1,37 @@
+#include "cli/device_backend.h"
+
+#include <ostream>
+
+#include "cli/simulated_ids.h"
+#include "devices/hid/test_pacer.h"
+
+namespace nimbrel::cli {
+
+std::unique_ptr<DeviceBackend> OpenDeviceBackend(const Invocation& inv, const GlobalSettings& g,
+                                                 const DeviceDescriptions& descriptions) {
+  auto b = std::make_unique<DeviceBackend>();
+  if (inv.options.simulate) {
+    b->simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+    b->access = b->simulated.access.get();
+    b->base_pacer = std::make_unique<TestPacer>();  // virtual devices need no real waits
+  } else {
+    b->hidraw = std::make_unique<HidrawAccess>();
+    b->access = b->hidraw.get();
+    b->base_pacer = std::make_unique<RealPacer>();
+  }
+  b->pacer = b->base_pacer.get();
+  if (inv.options.trace) {
+    auto trace = TransferTrace::Create(*inv.options.trace);
+    if (!trace) {
+      *inv.err << "nimbrelctl: cannot write the trace file " << inv.options.trace->string() << "\n";
+      return nullptr;
+    }
+    b->traced_access = std::make_unique<TracingHidAccess>(*b->access, trace);
+    b->traced_pacer = std::make_unique<TracingPacer>(*b->pacer, trace);
+    b->access = b->traced_access.get();
+    b->pacer = b->traced_pacer.get();
+  }
+  return b;
+}
+
+}  // namespace nimbrel::cli
