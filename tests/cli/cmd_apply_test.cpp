@@ -4,22 +4,13 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/cli_test_util.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {
 namespace {
 
-struct CtlResult {
-  int rc;
-  std::string out, err;
-};
-
-CtlResult Ctl(const test::TempDir& home, std::vector<std::string> args) {
-  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  std::ostringstream out, err;
-  const int rc = Main(args, out, err);
-  return {rc, out.str(), err.str()};
-}
+CtlResult Ctl(const test::TempDir& home, const std::vector<std::string>& args) { return RunCtl(home.path(), args); }
 
 TEST(CmdApply, AppliesEveryBundledDeviceToTheVirtualSet) {
   test::TempDir home;

@@ -7,6 +7,7 @@
 
 #include "app/text_table.h"
 #include "cli/cli.h"
+#include "cli/cli_test_util.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {
@@ -14,21 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CtlResult {
-  int rc;
-  std::string out, err;
-};
-
-// Runs nimbrelctl in this process with the per-user data under a temporary
-// folder.
-CtlResult Ctl(const test::TempDir& home, std::vector<std::string> args) {
-  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  std::ostringstream out, err;
-  const int rc = Main(args, out, err);
-  return {rc, out.str(), err.str()};
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+CtlResult Ctl(const test::TempDir& home, const std::vector<std::string>& args) { return RunCtl(home.path(), args); }
 
 TEST(CmdInfo, BundledDataLoadsWithoutMessage) {
   test::TempDir home;

@@ -7,6 +7,7 @@
 
 #include "base/file_io.h"
 #include "cli/cli.h"
+#include "cli/cli_test_util.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {
@@ -14,22 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CtlResult {
-  int rc;
-  std::string out, err;
-};
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 struct Ctl {
   test::TempDir home;
   fs::path user() const { return home.path() / "Nimbrel"; }
   CtlResult operator()(std::vector<std::string> args) const {
-    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     args.insert(args.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
-    std::ostringstream out, err;
-    const int rc = Main(args, out, err);
-    return {rc, out.str(), err.str()};
+    return RunCtl(home.path(), args);
   }
 };
 
