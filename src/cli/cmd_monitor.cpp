@@ -33,6 +33,7 @@
 #include "devices/virtual/virtual_tarn_keyboard.h"
 #include "devices/virtual/virtual_olm_keyboard.h"
 #include "platform/app_platform.h"
+#include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"
 
 namespace nimbrel::cli {
@@ -321,6 +322,16 @@ int RunMonitor(Invocation& inv) {
       // monitor; the hub drops what arrives once it shuts down.
       simulated.access->SetPlugObserver(
           [&hub](const VirtualPlugEvent& e) { hub.PostDeviceChange(e.device_name, e.plugged); });
+    } else {
+      // Real devices: the hot-plug monitor feeds the hub from its own
+      // thread; the hub stops it first at shutdown.
+      auto hot_plug = std::make_unique<DeviceMonitor>(
+          [&hub](const DeviceChange& change) { hub.PostDeviceChange(change.name, change.arrived); });
+      if (hot_plug->Start()) {
+        hub.AttachHotPlugSource(std::move(hot_plug));
+      } else {
+        *inv.err << "nimbrelctl monitor: no hot-plug monitor, plug events are not seen\n";
+      }
     }
     hub.Start();
     SignalPipe signals;

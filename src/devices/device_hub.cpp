@@ -74,7 +74,12 @@ void DeviceHub::Shutdown() {
     shutting_down_ = true;
     changes_.clear();
   }
-  // Workers first: told to stop, woken at once, joined.
+  // Workers first: told to stop, woken at once, joined. The hot-plug
+  // monitor before the rest, so that no plug event comes in meanwhile.
+  if (hot_plug_) {
+    hot_plug_->Stop();
+    hot_plug_.reset();
+  }
   if (service_) {
     service_->Stop();
     service_.reset();
@@ -101,6 +106,15 @@ void DeviceHub::PostDeviceChange(std::string device_name, bool arrived) {
     changes_.emplace_back(std::move(device_name), arrived);
   }
   queue_.Post(kDeviceChangeMessage, arrived ? 1 : 0, 0);
+}
+
+void DeviceHub::AttachHotPlugSource(std::unique_ptr<HotPlugSource> source) {
+  if (!source) return;
+  if (ShuttingDown()) {
+    source->Stop();
+    return;
+  }
+  hot_plug_ = std::move(source);
 }
 
 void DeviceHub::Dispatch(const PostedMessage& m) {

@@ -61,6 +61,9 @@ class DeviceHub {
   // Any thread: a device arrived or left (the hot-plug monitor and the
   // virtual devices' plug observer call this). Dropped after Shutdown.
   void PostDeviceChange(std::string device_name, bool arrived);
+  // Takes the hot-plug monitor, which calls PostDeviceChange; Shutdown stops
+  // and joins it before anything else.
+  void AttachHotPlugSource(std::unique_ptr<HotPlugSource> source);
 
   // The current profile's mouse side; null while there is none.
   void SetProfile(MouseProfileView* profile) { profile_ = profile; }
@@ -80,6 +83,7 @@ class DeviceHub {
   MessageQueue queue_;
   MouseProfileView* profile_ = nullptr;
   DeviceDrivers drivers_;
+  std::unique_ptr<HotPlugSource> hot_plug_;
   std::unique_ptr<ServiceThread> service_;
   mutable std::mutex changes_mutex_;
   std::deque<std::pair<std::string, bool>> changes_;

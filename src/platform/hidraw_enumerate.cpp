@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <optional>
 
 #include "app/log.h"
+#include "platform/uevent_ids.h"
 
 namespace nimbrel {
 namespace fs = std::filesystem;
@@ -68,22 +68,6 @@ std::optional<std::string> UeventValue(const std::string& uevent, std::string_vi
     pos = end + 1;
   }
   return std::nullopt;
-}
-
-// HID_ID=0003:0000258A:00000028 (bus, vendor, product in hex).
-bool ParseHidId(const std::string& text, std::uint16_t& vendor_id, std::uint16_t& product_id) {
-  const auto first = text.find(':');
-  const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
-  if (second == std::string::npos) return false;
-  auto hex = [](std::string_view part, std::uint16_t& out) {
-    std::uint32_t value = 0;
-    const auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), value, 16);
-    if (ec != std::errc() || p != part.data() + part.size() || part.empty() || value > 0xFFFF) return false;
-    out = static_cast<std::uint16_t>(value);
-    return true;
-  };
-  const std::string_view all(text);
-  return hex(all.substr(first + 1, second - first - 1), vendor_id) && hex(all.substr(second + 1), product_id);
 }
 
 // The USB device is a parent of the HID device (interface, then device);
@@ -169,10 +153,13 @@ std::vector<HidrawNode> EnumerateHidrawNodes(const HidrawPaths& paths) {
     const fs::path hid_device = place.syspath / "device";
     const auto uevent = ReadText(hid_device / "uevent");
     HidrawNode node;
-    if (!uevent || !ParseHidId(UeventValue(*uevent, "HID_ID").value_or(""), node.vendor_id, node.product_id)) {
+    const auto ids = uevent ? ParseHidId(UeventValue(*uevent, "HID_ID").value_or("")) : std::nullopt;
+    if (!ids) {
       g_pfnLog("hidraw: no HID_ID for %s", place.devnode.c_str());
       continue;
     }
+    node.vendor_id = ids->vid;
+    node.product_id = ids->pid;
     node.devnode = place.devnode;
     node.syspath = place.syspath;
     std::error_code ec;

@@ -52,6 +52,15 @@ struct PlugDrivers {
   std::function<bool()> open_kb_monitor;
 };
 
+// A thread that reports hot plug from outside (the platform's device
+// monitor). Its owner stops it before any other worker.
+class HotPlugSource {
+ public:
+  virtual ~HotPlugSource() = default;
+  // Wakes and joins the thread; nothing is reported after it returns.
+  virtual void Stop() = 0;
+};
+
 // WM_DEVICECHANGE: arrival (true) or removal complete (false).
 void OnDeviceChange(bool arrival, std::string_view device_name, const DeviceChangeConfig& config,
                     const PlugDrivers& drivers, Pacer& pacer, DeviceEventView& view);
