@@ -10,7 +10,9 @@
 #include "devices/hid/drv_vesk.h"
 #include "devices/models/dev_vesk.h"
 #include "model/key_catalogue.h"
+#include "model/key_code.h"
 #include "model/macro_list.h"
+#include "model/macro_lookup.h"
 #include "model/macro_record.h"
 #include "model/virtual_keys.h"
 
@@ -109,6 +111,18 @@ int PutColours(mouse::GeneralPage& data, int at, const MouseLedRecord& r, int ma
   return static_cast<int>(c.size());
 }
 
+// Hardware value of the mode's current lift-off level; a level beyond the
+// mode's levels takes the first level's value.
+std::uint8_t CurrentLodValue(const MouseModeBlock& block) {
+  const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
+  int cur = block.nLodLevel;
+  if (cur >= levels) {
+    g_pfnLog("nLodLevel=%d out of range (%d levels), level 0 is used", cur, levels);
+    cur = 0;
+  }
+  return block.nLodValue[static_cast<std::size_t>(cur)];
+}
+
 }  // namespace
 
 const char* PointerSettingName(PointerSetting setting) {
@@ -159,6 +173,12 @@ int CDevVesk::StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> o
     if (value == 0) g_pfnLog("StMacro_To_HdMacro: get wrong hid");
     PutEvent(out, 2 + 3 * count, type, release, delay, value, true);
     ++count;
+  }
+  if (count == kMacroEventsMax) {
+    const MacroEvent& next = macro.events[kMacroEventsMax];
+    if (next.code != 0 || next.delay != 0u) {
+      g_pfnLog("StMacro_To_HdMacro: %d events fill the buffer, the rest is left out", count);
+    }
   }
   PutCount(out, count);
   return 2 + 3 * count;
@@ -228,14 +248,22 @@ CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys) const {
   KeyMatrix matrix;
   matrix.fill(kKeyDisabled);
   const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
+  // Macro and bullet keys take their playback bits from the apply's own
+  // copies of the lists, the ones that get the buffer numbers.
+  const MacroList no_macros{MacroKind::kMacro};
+  const MacroList no_bullets{MacroKind::kBullet};
+  const MacroListLookup lookup(m_pMacros != nullptr ? *m_pMacros : no_macros,
+                               m_pBullets != nullptr ? *m_pBullets : no_bullets);
+  KeyContext ctx = svc_.keys;
+  ctx.macros = &lookup;
   for (int k = 0; k < kMatrixKeys; ++k) {
     const KeyInfo& ki = keys[k];
     if (ki.FunID == 0u) continue;
-    const std::int32_t code = keyinfo_to_hardware_code(ki);
+    const std::int32_t code = nimbrel::keyinfo_to_hardware_code(KeyFamily::Vesk, ki, ctx);
     if (code == -1) {
       char text[300];
       std::snprintf(text, sizeof text, "Invalid key %d: FunID=0x%x, MacroID=0x%x, Name=%s", k, ki.FunID.get(),
-                    ki.MacroID.get(), GetKeyName(ki, svc_.keys).c_str());
+                    ki.MacroID.get(), GetKeyName(ki, ctx).c_str());
       g_pfnLog("%s", text);
       svc_.prompts.MessageBox("", text);
       continue;
@@ -310,7 +338,10 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       HexDump(hd.data(), static_cast<std::size_t>(2 + 3 * ((hd[0] << 8) | hd[1])), 16, "Bullet HdData: ");
     }
   }
-  // Matrix bytes 1: the buffer numbers, at the key's own position.
+  // Matrix bytes 1: the buffer numbers. The key's own matrix index must be
+  // a matrix position; the number goes into the entry that holds the key's
+  // code, so that it can never land in another key's code.
+  const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
   for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
     const MouseModeBlock& block = ms.mode[m];
     const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
@@ -321,12 +352,16 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       MacroList* list = kind == kKindBullet ? m_pBullets : m_pMacros;
       const StMacro* mac = list != nullptr ? list->FindMacro(ki.MacroID) : nullptr;
       if (mac == nullptr || mac->Buffer_ID == 0) continue;
-      const int pos = ki.nMatrixInx - 1;
-      if (pos < 0 || pos >= kMatrixKeys) {
+      const int own = ki.nMatrixInx - 1;
+      if (own < 0 || own >= kMatrixKeys) {
+        g_pfnLog("Key[%d][%d]: Matrix inx warning, nMatrixInx=%d", m, k, ki.nMatrixInx.get());
         svc_.prompts.MessageBox("Warning", "Matrix inx warning");
         (void)hWnd;
         continue;
       }
+      const int pos = defaults[k].nMatrixInx - 1;
+      if (pos < 0 || pos >= kMatrixKeys) continue;  // the key has no place in the matrix
+      if (pos != own) g_pfnLog("Key[%d][%d]: nMatrixInx=%d, its matrix place is %d", m, k, own + 1, pos + 1);
       const std::uint32_t id = kind == kKindBullet ? (mac->Buffer_ID | 0x80u) : mac->Buffer_ID;
       matrices[m][pos] = (matrices[m][pos] & ~0xFF00u) | (id << 8);
     }
@@ -389,16 +424,29 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
   const bool v3 = (fw & 0xF) == 3;
   const int line = fw >> 8;
   if (v3 || fw <= 255) {
-    if (effect < 0 || effect >= kMouseLedRecords) {
+    // The effects offered: EffectNum, or the enabled slots from slot 0 up
+    // when it is 0 (as the lighting page counts them), one record each.
+    int offered = Ms.EffectNum;
+    if (offered == 0) {
+      while (offered < kMouseLedSlots && Ms.ledSlots[static_cast<std::size_t>(offered)].enabled()) ++offered;
+    }
+    offered = std::clamp(offered, 0, kMouseLedRecords);
+    if (effect < 0 || effect >= offered) {
       g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
       return;
     }
     const int h = slot_effect(effect);
     data[45] = static_cast<std::uint8_t>(h);
     if (Ms.ApplyAllLed != 0) {
+      // Every effect's parameters in one go. The light-off value belongs to
+      // the effect shown only: an off effect among the others must not
+      // switch the light off.
       if (!v3) data[122] = 0;
-      const int n = std::clamp(Ms.EffectNum, 0, kMouseLedRecords);
-      for (int e = 0; e < n; ++e) write_record(block.led[e], slot_effect(e), v3);
+      for (int e = 0; e < offered; ++e) {
+        const int he = slot_effect(e);
+        if (he != 0) write_record(block.led[e], he, v3);
+      }
+      if (h == 0) write_record(block.led[effect], h, v3);
     } else {
       write_record(block.led[effect], h, v3);
     }
@@ -504,10 +552,22 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
 
   std::fill(data.begin() + 5, data.begin() + 21, 0);
   const int sensor = svc_.desc.nCfgSensor;
+  // A value the sensor cannot be set to goes as code 0, as the table gives
+  // it; for a level in use that is logged.
+  const SensorDpiEntry* entry = FindSensorDpiEntry(svc_.desc.sensorTable, sensor);
+  auto code_of = [&](int level, std::int32_t dpi) {
+    const std::uint8_t code = DpiToHwCode(svc_.desc.sensorTable, sensor, dpi);
+    const bool listed = entry != nullptr && std::ranges::find(entry->Values(), dpi) != entry->Values().end();
+    if (!listed && block.dpi[level].bDisable == 0) {
+      g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x", dpi, level,
+               static_cast<unsigned>(sensor));
+    }
+    return code;
+  };
   for (int j = 0, at = 5; j < 8; ++j) {
     const MouseDpiLevel& lv = block.dpi[j];
-    data[at++] = DpiToHwCode(svc_.desc.sensorTable, sensor, lv.nDpiX);
-    if (sep) data[at++] = DpiToHwCode(svc_.desc.sensorTable, sensor, lv.nDpiY);
+    data[at++] = code_of(j, lv.nDpiX);
+    if (sep) data[at++] = code_of(j, lv.nDpiY);
   }
 
   std::uint8_t disabled = 0;
@@ -545,13 +605,11 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
 
   if (Ms.LOD != 0) {
     const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
-    const int cur = block.nLodLevel;
-    const std::uint8_t value = cur < kProfileLodValues ? block.nLodValue[cur] : 0;
     if (Ms.LODType == 0) {
-      data[121] = value;
+      data[121] = CurrentLodValue(block);
     } else if (Ms.LODType != 1) {
       if ((fw & 0xF) == 3) {
-        data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (value & 0xF));
+        data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (CurrentLodValue(block) & 0xF));
       } else {
         data[122] = static_cast<std::uint8_t>((data[122] & 0xF0) | (Ms.LOD & 0xF));
         data[123] = block.nLodMask;
@@ -649,13 +707,19 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   const int c = ModeCount();
   const int flag = nFlag & 0x7FFF;
 
+  // The current mode must be one the mouse keeps; otherwise mode 0 is
+  // written and selected.
+  int cur_mode = ms.nCurMode;
+  if (cur_mode < 0 || cur_mode >= c) {
+    g_pfnLog("nCurMode=%d out of range, mode 0 is used", cur_mode);
+    cur_mode = 0;
+  }
   std::vector<int> modes;
   if (reset) {
     g_pfnLog("Apply Reset...");
     for (int m = 0; m < c; ++m) modes.push_back(m);
   } else {
-    const int cur = ms.nCurMode;
-    modes.push_back(cur >= 0 && cur < c ? cur : 0);
+    modes.push_back(cur_mode);
   }
 
   // A failed transfer: logged; the apply ends unless GoWithNoDev is set.
@@ -695,18 +759,25 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
         g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet);
       }
     }
-    // Keys whose buffer was cut would point at a buffer never written: they
-    // are switched off instead.
+    // Keys whose buffer was cut, or never got one, would point at a buffer
+    // never written: they are switched off instead.
     const int bullet_base = (fw & 0xF) == 2 ? 1 : nMacro + 1;
     for (int m = 0; m < c; ++m) {
-      for (std::uint32_t& e : matrices[m]) {
-        if (e == kKeyDisabled) continue;
+      for (int i = 0; i < kMatrixKeys; ++i) {
+        std::uint32_t& e = matrices[m][i];
         const std::uint32_t id = (e >> 8) & 0xFF;
-        if (id == 0) continue;
-        const bool bullet = (id & 0x80) != 0;
-        const int n = static_cast<int>(id & 0x7F);
-        const bool cut = bullet ? n - bullet_base >= bullet_limit : n > macro_limit;
-        if (cut) e = kKeyDisabled;
+        bool unwritten = false;
+        if ((e & 0xFF) == 0x70) {
+          unwritten = id == 0 || static_cast<int>(id) > macro_limit;
+        } else if ((e & 0xF0) == 0x60 && (id == 0 || (id & 0x80) != 0)) {
+          // Class 0x60 is a bullet when byte 1 has bit 7 or is still 0; a
+          // gun preset always carries its gun number there.
+          const int n = static_cast<int>(id & 0x7F);
+          unwritten = n == 0 || n - bullet_base >= bullet_limit;
+        }
+        if (!unwritten) continue;
+        g_pfnLog("Matrix[%d][%d] = 0x%08x: its buffer is not written, key disabled", m, i, e);
+        e = kKeyDisabled;
       }
     }
     for (int m = 0; m < c; ++m) {
@@ -746,15 +817,25 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   const bool keys_only = flag == 0x0001 && (fw & 0xFF) <= 15;
   if (!keys_only) {
     if ((nFlag & 0x0020) && !Ms.DebounceUi.empty()) {
-      const int choice = ms.nDebounce;
-      const std::uint8_t hw = choice >= 0 && choice < static_cast<int>(Ms.DebounceHw.size())
-                                  ? Ms.DebounceHw[choice]
-                                  : (Ms.DebounceHw.empty() ? 0 : Ms.DebounceHw[0]);
-      if (!drv->SetDebounce(hw)) {
-        if (failed("SetDebounce, err=0x%x")) return 0;
+      // A choice outside the choices offered (or without a hardware value)
+      // takes the default choice; without a value for that either, nothing
+      // is sent.
+      const int offered = static_cast<int>(std::min(Ms.DebounceUi.size(), Ms.DebounceHw.size()));
+      int choice = ms.nDebounce;
+      if (choice < 0 || choice >= offered) {
+        g_pfnLog("nDebounce=%d out of range, DefDebounce=%d is used", choice, Ms.DefDebounce);
+        choice = Ms.DefDebounce;
       }
-      g_pfnLog("SetDebounce: %d", hw);
-      pacer.Wait(20);
+      if (choice >= 0 && choice < offered) {
+        const std::uint8_t hw = Ms.DebounceHw[static_cast<std::size_t>(choice)];
+        if (!drv->SetDebounce(hw)) {
+          if (failed("SetDebounce, err=0x%x")) return 0;
+        }
+        g_pfnLog("SetDebounce: %d", hw);
+        pacer.Wait(20);
+      } else {
+        g_pfnLog("SetDebounce: no hardware value for choice %d, not sent", choice);
+      }
       if (flag == 0x0020) return done();
     }
     const int step = 50 / static_cast<int>(modes.size());
@@ -788,8 +869,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
       }
       if ((nFlag & 0x0040) && Ms.LOD != 0 && Ms.LODType == 1) {
         pacer.Wait(20);
-        const int cur = block.nLodLevel;
-        const std::uint8_t value = cur < kProfileLodValues ? block.nLodValue[cur] : 0;
+        const std::uint8_t value = CurrentLodValue(block);
         g_pfnLog("SetLOD2: nLod=%d, nFixLine=%d", value, 0);
         if (!drv->SetLOD2(value, 0)) {
           g_pfnLog("SetLOD2: %d, err=0x%x", value, static_cast<unsigned>(drv->LastError()));
@@ -824,9 +904,8 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     const bool many_modes = cfg != nullptr ? cfg->nModeNum > 1 : true;
     const bool set_mode = Ms.ApplyMode == -1 ? (reset || many_modes) : Ms.ApplyMode != 0;
     if (set_mode) {
-      const int cur = ms.nCurMode >= 0 && ms.nCurMode < kProfileMouseModes ? ms.nCurMode.get() : 0;
-      g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur));
-      if (!drv->SetMode(cur, 0, 0)) {
+      g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur_mode));
+      if (!drv->SetMode(cur_mode, 0, 0)) {
         if (failed("SetMode, err=0x%x")) return 0;
       }
     }
