@@ -7,37 +7,11 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "cli/device_backend.h"
+#include "cli/device_apply.h"
 #include "cli/profile_session.h"
-#include "devices/hid/device_drivers.h"
-#include "devices/models/apply_thread.h"
 
 namespace nimbrel::cli {
 namespace {
-
-// The progress window of the command line: a bar on standard error.
-class ProgressBar final : public MessageSink, public ProgressWindows {
- public:
-  explicit ProgressBar(std::ostream& err) : err_(err) {}
-  MessageSink* FindProgressWindow() override { return this; }
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-    std::lock_guard lock(mutex_);
-    if (message == kProgressCloseMessage) {
-      if (open_) err_ << "\n";
-      open_ = false;
-      return;
-    }
-    if (message != msg::kApplyProgress) return;
-    open_ = true;
-    const int pct = static_cast<int>(std::min<std::uintptr_t>(wParam, 100));
-    err_ << "\r[" << std::string(pct / 5, '#') << std::string(20 - pct / 5, '.') << "] " << pct << "%" << std::flush;
-  }
-
- private:
-  std::ostream& err_;
-  std::mutex mutex_;
-  bool open_ = false;
-};
 
 int RunApply(Invocation& inv) {
   std::string device = "all";
@@ -62,44 +36,23 @@ int RunApply(Invocation& inv) {
   }
   ProfileSession s(inv, {});
   if (!s.ok()) return 1;
-  const GlobalSettings& g = s.app().gVar();
-  DeviceDescriptions& descriptions = s.app().descriptions();
-
-  const auto backend = OpenDeviceBackend(inv, g, descriptions);
-  if (!backend) return 1;
-  HidAccess* access = backend->access;
-  Pacer* pacer = backend->pacer;
-
-  DeviceDrivers drivers = MakeDeviceDrivers(*access, *pacer, s.prompts(), g, descriptions);
+  DeviceApply devices(inv, s);
+  if (!devices.ok()) return 1;
   ProgressBar bar(*inv.err);
-  ApplyEnv env{g, s.prompts(), *pacer, &s.store(), &s.macros(), &bar};
   int failures = 0;
-  auto run = [&](const char* name, CHidDev* model, std::unique_ptr<CHidDrv> drv, ApplyDevice kind) {
-    if (model == nullptr || !drv) {
+  for (ApplyDevice kind : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) {
+    const char* name = DeviceName(kind);
+    if (device != "all" && device != name) continue;
+    const auto outcome = devices.Run(kind, flags.value_or(FullApplyFlags(kind)), reset, &bar);
+    if (!outcome) {
       if (device != "all") {
         *inv.err << "nimbrelctl apply: no " << name << " is configured\n";
         ++failures;
       }
-      return;
+      continue;
     }
-    drv->FindDev();
-    model->SetDriver(std::move(drv));
-    if (reset) model->m_bReset = 1;
-    ApplyRequest block;
-    StartApplyThread(block, *model, kind, env);
-    const ApplyOutcome outcome = block.WaitFor(RequestApply(block, flags.value_or(FullApplyFlags(kind))));
-    StopApplyThread(block);
-    *inv.out << name << ": " << ApplyOutcomeName(outcome) << "\n";
-    if (outcome != ApplyOutcome::kApplied) ++failures;
-  };
-  if (device == "all" || device == "mouse") {
-    run("mouse", s.models().mouse.get(), std::move(drivers.mouse), ApplyDevice::kMouse);
-  }
-  if (device == "all" || device == "keyboard") {
-    run("keyboard", s.models().keyboard.get(), std::move(drivers.keyboard), ApplyDevice::kKeyboard);
-  }
-  if (device == "all" || device == "pad") {
-    run("pad", s.models().pad.get(), std::move(drivers.pad), ApplyDevice::kPad);
+    *inv.out << name << ": " << ApplyOutcomeName(*outcome) << "\n";
+    if (*outcome != ApplyOutcome::kApplied) ++failures;
   }
   return failures == 0 ? 0 : 1;
 }

@@ -399,10 +399,12 @@ int RunDpi(Invocation& inv) {
   if (sub == "current" && inv.args.size() == 1) {
     auto l = level(inv.args[0]);
     if (!l) return s.Refuse("the level must be 1 to " + std::to_string(dm));
-    // Without a device the level has nowhere to go but the profile's view.
+    // The current level is the mouse's own, not the profile's: it reaches
+    // the mouse with the general data, so without --apply it would be lost.
+    if (!s.applying()) return s.Refuse("the current DPI level is kept by the mouse, not by the profile; give --apply to send it");
     return s.Finish(ed.SetCurrentDpiLevel(*l - 1));
   }
-  return s.Refuse("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL");
+  return s.Refuse("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL --apply");
 }
 
 std::string RateText(int code) {
@@ -549,19 +551,21 @@ int RunMode(Invocation& inv) {
   auto m = ParseIntIn(inv.args[1], 1, modes);
   if (!m) return s.Refuse("the mode must be 1 to " + std::to_string(modes));
   const EditResult r = s.editor().SetCurrentMode(*m - 1);
-  if (send) *inv.out << "Sending the mode needs a device apply, which this build does not have.\n";
-  return s.Finish(r);
+  const int rc = s.Finish(r);
+  // The mouse is set to the mode even when the profile had it already.
+  if (rc != 0 || !send) return rc;
+  return s.SendMode(*m - 1);
 }
 
 }  // namespace
 
 NIMBREL_COMMAND("key", "key list [--mode M] | key set [--mode M] [--set K] SLOT FUNCTION | key mode K  [--apply]", RunKey);
-NIMBREL_COMMAND("dpi", "dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL  [--apply]", RunDpi);
+NIMBREL_COMMAND("dpi", "dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL (needs --apply)  [--apply]", RunDpi);
 NIMBREL_COMMAND("rate", "rate set HZ  [--apply]", RunRate);
 NIMBREL_COMMAND("pointer", "pointer set [--speed N] [--scroll N|page] [--double-click MS] [--precision on|off] [--trails N]  [--apply]", RunPointer);
 NIMBREL_COMMAND("lod", "lod set LEVEL  [--apply]", RunLod);
 NIMBREL_COMMAND("debounce", "debounce set MS  [--apply]", RunDebounce);
 NIMBREL_COMMAND("light", "light list | light set EFFECT [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...]  [--apply]", RunLight);
-NIMBREL_COMMAND("mode", "mode set N [--send]", RunMode);
+NIMBREL_COMMAND("mode", "mode set N [--send]  (--send also sets the mouse to it)", RunMode);
 
 }  // namespace nimbrel::cli

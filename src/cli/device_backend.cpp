@@ -7,11 +7,25 @@
 
 namespace nimbrel::cli {
 
+namespace {
+KeepSimulatedDevices* g_kept = nullptr;  // tests only; see the header
+}  // namespace
+
+KeepSimulatedDevices::KeepSimulatedDevices() { g_kept = this; }
+KeepSimulatedDevices::~KeepSimulatedDevices() {
+  if (g_kept == this) g_kept = nullptr;
+}
+
 std::unique_ptr<DeviceBackend> OpenDeviceBackend(const Invocation& inv, const GlobalSettings& g,
                                                  const DeviceDescriptions& descriptions) {
   auto b = std::make_unique<DeviceBackend>();
   if (inv.options.simulate) {
-    b->simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+    if (g_kept == nullptr) {
+      b->simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+    } else {
+      if (!g_kept->set_.access) g_kept->set_ = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+      b->simulated = g_kept->set_;  // shares the devices
+    }
     b->access = b->simulated.access.get();
     b->base_pacer = std::make_unique<TestPacer>();  // virtual devices need no real waits
   } else {

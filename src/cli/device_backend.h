@@ -27,4 +27,24 @@ struct DeviceBackend {
 std::unique_ptr<DeviceBackend> OpenDeviceBackend(const Invocation& inv, const GlobalSettings& g,
                                                  const DeviceDescriptions& descriptions);
 
+// For tests that run nimbrelctl in the process several times: while one of
+// these lives, every --simulate run uses the same virtual set (made by the
+// first run, for the ids that run's data names), so what one run writes to
+// the virtual devices is there for the next run and for the test to read.
+// One at a time.
+class KeepSimulatedDevices {
+ public:
+  KeepSimulatedDevices();
+  ~KeepSimulatedDevices();
+  KeepSimulatedDevices(const KeepSimulatedDevices&) = delete;
+  KeepSimulatedDevices& operator=(const KeepSimulatedDevices&) = delete;
+  // The set; empty (no access) until a run made it.
+  const VirtualDemoSet& set() const { return set_; }
+
+ private:
+  friend std::unique_ptr<DeviceBackend> OpenDeviceBackend(const Invocation&, const GlobalSettings&,
+                                                          const DeviceDescriptions&);
+  VirtualDemoSet set_;
+};
+
 }  // namespace nimbrel::cli

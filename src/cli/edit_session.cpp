@@ -13,12 +13,29 @@ EditSession::EditSession(Invocation& inv)
     *inv.err << "nimbrelctl: there is no current profile\n";
     return;
   }
+  if (want_apply_) {
+    devices_ = std::make_unique<DeviceApply>(inv, session_);
+    if (!devices_->ok()) return;
+  }
   settings_ = session_.app().gVar();
   // The command line applies only when asked, whatever ApplyNow says.
   settings_.nApplyNow = want_apply_ ? 1 : 0;
   editor_ = std::make_unique<ProfileEditor>(*pro, settings_, session_.app().descriptions(), session_.keys().macros,
-                                            &apply_, &cur_dpi_);
+                                            &apply_, &session_.mouse_state().g_nCurDpiLevel);
 }
+
+namespace {
+
+ApplyDevice DeviceOf(ApplyTarget t) {
+  switch (t) {
+    case ApplyTarget::kMouse: return ApplyDevice::kMouse;
+    case ApplyTarget::kKeyboard: return ApplyDevice::kKeyboard;
+    case ApplyTarget::kPad: return ApplyDevice::kPad;
+  }
+  return ApplyDevice::kMouse;
+}
+
+}  // namespace
 
 int EditSession::Refuse(const std::string& text) {
   *inv_.err << "nimbrelctl: " << text << "\n";
@@ -31,18 +48,41 @@ int EditSession::Finish(const EditResult& r) {
     *inv_.out << "Unchanged.\n";
     return 0;
   }
-  if (session_.Save() != 0) return 1;
-  *inv_.out << "Saved.\n";
-  if (!want_apply_) return 0;
-  int rc = 0;
-  for (const auto& [target, flags] : apply_.requests()) {
-    const char* name = target == ApplyTarget::kMouse ? "mouse" : target == ApplyTarget::kKeyboard ? "keyboard" : "pad";
-    char line[96];
-    std::snprintf(line, sizeof line, "Quiet apply of the %s requested (flags 0x%x)", name, flags);
-    *inv_.out << line << ": no device apply is available in this build.\n";
-    rc = 1;
+  if (session_.Save() != 0) {
+    if (want_apply_) *inv_.err << "nimbrelctl: nothing was applied\n";
+    return 1;
   }
-  return rc;
+  *inv_.out << "Saved.\n";
+  if (!want_apply_ || !devices_) return 0;
+  if (apply_.requests().empty()) *inv_.out << "Nothing to apply: this change is not sent to a device.\n";
+  int failed = 0;
+  for (const auto& [target, flags] : apply_.requests()) {
+    const ApplyDevice device = DeviceOf(target);
+    // Quiet: no progress window, as the pages' immediate applies.
+    const auto outcome = devices_->Run(device, static_cast<int>(flags));
+    *inv_.out << DeviceName(device) << ": " << (outcome ? ApplyOutcomeName(*outcome) : "not configured") << "\n";
+    if (outcome != ApplyOutcome::kApplied) ++failed;
+  }
+  if (failed == 0) return 0;
+  *inv_.err << "nimbrelctl: the apply failed; the change is saved in the profile store, and `nimbrelctl apply` "
+               "sends it again\n";
+  return 1;
+}
+
+int EditSession::SendMode(int m) {
+  if (!devices_) devices_ = std::make_unique<DeviceApply>(inv_, session_);
+  if (!devices_->ok()) return 1;
+  if (devices_->Model(ApplyDevice::kMouse) == nullptr) {
+    *inv_.err << "nimbrelctl: no mouse is configured, so the mode was not sent\n";
+    return 1;
+  }
+  if (!devices_->SendMode(m)) {
+    *inv_.err << "nimbrelctl: the mouse did not take mode " << m + 1
+              << (devices_->MouseFound() ? "" : " (no mouse was found)") << "; the profile is saved\n";
+    return 1;
+  }
+  *inv_.out << "The mouse is in mode " << m + 1 << " now.\n";
+  return 0;
 }
 
 std::optional<std::uint32_t> ParseColour(const std::string& text) {

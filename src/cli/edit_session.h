@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/device_apply.h"
 #include "cli/profile_session.h"
 #include "model/profile_editor.h"
 
@@ -27,17 +28,25 @@ class CollectingApply : public ApplyRequester {
 class EditSession {
  public:
   // Takes --apply from the arguments; the editor asks for applies exactly
-  // when it was given.
+  // when it was given. With --apply the devices are opened and looked for
+  // before the edit, so that the edit sees the mouse's current DPI levels
+  // as the pages do.
   explicit EditSession(Invocation& inv);
   bool ok() const { return session_.ok() && editor_ != nullptr; }
+  bool applying() const { return want_apply_; }
   ProfileSession& session() { return session_; }
   ProfileEditor& editor() { return *editor_; }
   const KeyContext& keys() const { return session_.keys(); }
 
-  // Prints a refusal (exit code 1), or saves the store and applies when
-  // asked (0, or 1 when saving or applying failed). Unchanged: nothing saved.
+  // Prints a refusal (exit code 1), or saves the store and, with --apply,
+  // runs the quiet applies the edit asked for on the devices and prints the
+  // outcome of each (0, or 1 when saving or an apply failed; a failed apply
+  // leaves the store saved). Unchanged: nothing saved, nothing applied.
   int Finish(const EditResult& r);
   int Refuse(const std::string& text);
+  // Sets the mouse to mode index m as the mode buttons do with sending
+  // (after Finish). 0 done, 1 failed (printed).
+  int SendMode(int m);
 
  private:
   Invocation& inv_;
@@ -45,7 +54,7 @@ class EditSession {
   ProfileSession session_;
   GlobalSettings settings_;
   CollectingApply apply_;
-  std::array<int, 3> cur_dpi_{};
+  std::unique_ptr<DeviceApply> devices_;  // with --apply or once a mode is sent
   std::unique_ptr<ProfileEditor> editor_;
 };
 

@@ -39,6 +39,9 @@ class ProfileSession {
   const DeviceModels& models() const { return models_; }
   const TextTable& texts() const { return session_->app().texts(); }
   const MacroLibrary& macros() const { return library_; }
+  // The mouse state the models read (the current DPI level of each mode):
+  // what the mouse reported when a command looked for it, else zeros.
+  MouseDeviceState& mouse_state() { return mouse_state_; }
 
   // The profile of that name (without regard to case); prints the refusal
   // and gives none when there is none.

@@ -1,0 +1,100 @@
+#include "cli/device_apply.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "app/log.h"
+
+namespace nimbrel::cli {
+
+void ProgressBar::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+  std::lock_guard lock(mutex_);
+  if (message == kProgressCloseMessage) {
+    if (open_) err_ << "\n";
+    open_ = false;
+    return;
+  }
+  if (message != msg::kApplyProgress) return;
+  open_ = true;
+  const int pct = static_cast<int>(std::min<std::uintptr_t>(wParam, 100));
+  err_ << "\r[" << std::string(pct / 5, '#') << std::string(20 - pct / 5, '.') << "] " << pct << "%" << std::flush;
+}
+
+const char* DeviceName(ApplyDevice device) {
+  switch (device) {
+    case ApplyDevice::kMouse: return "mouse";
+    case ApplyDevice::kKeyboard: return "keyboard";
+    case ApplyDevice::kPad: return "pad";
+  }
+  return "?";
+}
+
+DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session) : session_(session) {
+  const GlobalSettings& g = session.app().gVar();
+  DeviceDescriptions& descriptions = session.app().descriptions();
+  backend_ = OpenDeviceBackend(inv, g, descriptions);
+  if (!backend_) return;
+  drivers_ = MakeDeviceDrivers(*backend_->access, *backend_->pacer, session.prompts(), g, descriptions);
+  const DeviceModels& models = session.models();
+  if (models.mouse && drivers_.mouse) {
+    mouse_found_ = drivers_.mouse->FindDev() == 1;
+    // The program keeps one record of the mouse state, which discovery
+    // fills and the model reads; here the driver has its own, so the
+    // session's takes what discovery read.
+    if (mouse_found_) session.mouse_state() = *drivers_.mouse_state;
+    models.mouse->SetDriver(std::move(drivers_.mouse));
+  }
+  if (models.keyboard && drivers_.keyboard) {
+    drivers_.keyboard->FindDev();
+    models.keyboard->SetDriver(std::move(drivers_.keyboard));
+  }
+  if (models.pad && drivers_.pad) {
+    drivers_.pad->FindDev();
+    models.pad->SetDriver(std::move(drivers_.pad));
+  }
+}
+
+DeviceApply::~DeviceApply() {
+  const DeviceModels& models = session_.models();
+  for (CHidDev* model : {static_cast<CHidDev*>(models.mouse.get()), static_cast<CHidDev*>(models.keyboard.get()),
+                         static_cast<CHidDev*>(models.pad.get())}) {
+    if (model != nullptr) model->SetDriver(nullptr);
+  }
+}
+
+CHidDev* DeviceApply::Model(ApplyDevice device) const {
+  const DeviceModels& models = session_.models();
+  switch (device) {
+    case ApplyDevice::kMouse: return models.mouse.get();
+    case ApplyDevice::kKeyboard: return models.keyboard.get();
+    case ApplyDevice::kPad: return models.pad.get();
+  }
+  return nullptr;
+}
+
+std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool reset, ProgressWindows* progress) {
+  CHidDev* model = Model(device);
+  if (!ok() || model == nullptr || model->driver() == nullptr) return std::nullopt;
+  if (reset) model->m_bReset = 1;
+  ApplyEnv env{session_.app().gVar(), session_.prompts(), *backend_->pacer, &session_.store(), &session_.macros(),
+               progress};
+  ApplyRequest block;
+  StartApplyThread(block, *model, device, env);
+  const ApplyOutcome outcome = block.WaitFor(RequestApply(block, flags));
+  StopApplyThread(block);
+  return outcome;
+}
+
+int DeviceApply::SendMode(int m) {
+  CHidDev* model = Model(ApplyDevice::kMouse);
+  CHidDrv* drv = model != nullptr ? model->driver() : nullptr;
+  if (drv == nullptr) return 0;
+  if (!drv->SetMode(m, 0, 0)) {
+    g_pfnLog("SetMode err=0x%x", static_cast<unsigned>(drv->LastError()));
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace nimbrel::cli

@@ -1,0 +1,79 @@
+// Sending the current profile from the command line: the devices of the
+// backend (--simulate, --trace), each model handed its driver with its
+// device found, and one request per device run on that device's apply
+// thread and waited for. `apply` and the editing commands' --apply both
+// run through here.
+//
+//   DeviceApply devices(inv, session);          // opens and finds the devices
+//   if (!devices.ok()) return 1;
+//   auto outcome = devices.Run(ApplyDevice::kMouse, 2);   // a quiet apply
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "cli/cli.h"
+#include "cli/device_backend.h"
+#include "cli/profile_session.h"
+#include "devices/hid/device_drivers.h"
+#include "devices/models/apply_thread.h"
+
+namespace nimbrel::cli {
+
+// The progress window of the command line: a bar on standard error.
+class ProgressBar final : public MessageSink, public ProgressWindows {
+ public:
+  explicit ProgressBar(std::ostream& err) : err_(err) {}
+  MessageSink* FindProgressWindow() override { return this; }
+  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override;
+
+ private:
+  std::ostream& err_;
+  std::mutex mutex_;
+  bool open_ = false;
+};
+
+class DeviceApply {
+ public:
+  // Opens the backend and the drivers and looks for every configured
+  // device. What the mouse's discovery reads (mode, current DPI level of
+  // each mode) becomes the session's mouse state, which the mouse model
+  // sends back as the current level. ok() is false when the backend could
+  // not be opened (printed).
+  DeviceApply(const Invocation& inv, ProfileSession& session);
+  // Takes the drivers back from the models: they use the backend, which
+  // ends with this object.
+  ~DeviceApply();
+  DeviceApply(const DeviceApply&) = delete;
+  DeviceApply& operator=(const DeviceApply&) = delete;
+
+  bool ok() const { return backend_ != nullptr; }
+  // The model of a device, none when it is not configured.
+  CHidDev* Model(ApplyDevice device) const;
+  // Whether discovery found the mouse.
+  bool MouseFound() const { return mouse_found_; }
+
+  // Runs one request with these flags on the device's apply thread and
+  // waits for it; progress goes to `progress` (none: no progress window,
+  // as for every quiet request). None when the device is not configured.
+  std::optional<ApplyOutcome> Run(ApplyDevice device, int flags, bool reset = false,
+                                  ProgressWindows* progress = nullptr);
+
+  // Sets the mouse to mode index m (0-based), as the main window's mode
+  // buttons do with sending; logs "SetMode err=0x%x" when the mouse does
+  // not take it. 1 done, 0 failed (also without a mouse).
+  int SendMode(int m);
+
+ private:
+  ProfileSession& session_;
+  std::unique_ptr<DeviceBackend> backend_;
+  DeviceDrivers drivers_;
+  bool mouse_found_ = false;
+};
+
+// "mouse", "keyboard", "pad".
+const char* DeviceName(ApplyDevice device);
+
+}  // namespace nimbrel::cli
