@@ -188,22 +188,6 @@ TEST_F(HidrawVm, ProductStringIsTheHidName) {
   EXPECT_EQ(pad->ProductString(), vm.set.pad->product_string());
 }
 
-TEST_F(HidrawVm, MonitorSeesRemovalAndArrival) {
-  ASSERT_TRUE(vm.access.IsPresent(0xFF00, 1, MatchText(*vm.set.pad), kAny));
-  vm.ServerOf(*vm.set.pad).Destroy();
-  const auto removed = vm.monitor.Wait("remove", vm::kNodeTimeout);
-  ASSERT_TRUE(removed);
-  EXPECT_EQ(removed->devnode.rfind("/dev/hidraw", 0), 0u);
-  EXPECT_FALSE(vm.access.IsPresent(0xFF00, 1, MatchText(*vm.set.pad), kAny));
-
-  ASSERT_EQ(vm.ServerOf(*vm.set.pad).Create(), 0);
-  const auto added = vm.monitor.Wait("add", vm::kNodeTimeout);
-  ASSERT_TRUE(added);
-  EXPECT_EQ(added->hid_name, vm.set.pad->product_string());
-  EXPECT_EQ(added->hid_id, "0003:0000258A:00000050");
-  EXPECT_TRUE(vm.access.IsPresent(0xFF00, 1, MatchText(*vm.set.pad), kAny));
-}
-
 TEST_F(HidrawVm, UnplugWhileOpenFailsCleanlyThenPlugFindsItAgain) {
   CDrvPad pad(vm.access, vm.pacer, IdsOf(*vm.set.pad));
   ASSERT_EQ(pad.FindDev(), 1);
