@@ -106,6 +106,22 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(s.matrix[0][10], kOff);
                  EXPECT_EQ(s.matrix[0][11], kOff);
                }});
+  c.push_back({.name = "9 bullets on a gun-capable mouse: the ninth is off and has no gun colour",
+               .ms_fw = 0x11,
+               .spoil = [](MouseRig& r) {
+                 AddBullets(r, 9);
+                 for (int k = 0; k < 9; ++k) r.Ms().mode[0].keys[0][k].clrGun = 0x030201 * (k + 1);
+               },
+               .logged = {"Macro number error!!!, nMacroNum=0, nBulletNum=9"},
+               .check = [](const VirtualMouseState& s) {
+                 EXPECT_EQ(s.macros.size(), 8u);
+                 EXPECT_EQ(s.matrix[0][8], kOff);
+                 ASSERT_TRUE(s.gun_data.has_value());
+                 EXPECT_EQ((*s.gun_data)[0], 0);  // no gun number 0
+                 EXPECT_EQ((*s.gun_data)[1], 0);
+                 EXPECT_EQ((*s.gun_data)[2], 0);
+                 EXPECT_EQ((*s.gun_data)[3 * 8], 8);  // gun number 8: the eighth bullet's red
+               }});
   c.push_back({.name = "a macro of 171 events: 168 are sent",
                .spoil = [](MouseRig& r) {
                  r.macros.AddMacro(LongMacro(0x100, 171));

@@ -638,6 +638,9 @@ std::optional<std::array<std::uint32_t, 21>> CDevVesk::BuildGunData(const MouseS
       if (!preset && ki.kind() != kKindBullet) continue;
       const int i = defaults[k].nMatrixInx;
       if (i < 1 || i > kMatrixKeys) continue;
+      // A key switched off when the matrix was built (no code, no gun
+      // number left, its buffer not written) has no gun number.
+      if ((matrix[i - 1] & 0xF0) != 0x60 || (matrix[i - 1] & 0xF) == 0) continue;
       const int n = static_cast<int>(matrix[i - 1] & 0xF);
       gun[n] = ki.clrGun;
       any = true;
