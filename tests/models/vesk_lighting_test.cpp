@@ -198,25 +198,31 @@ TEST(VeskLighting, V3ReactionColours) {
 TEST(VeskLighting, ApplyAllLed) {
   struct Row {
     int fw;
+    int effect_num;
     int shown;  // effect id
     const std::map<int, Puts>& bytes;
     Puts fixed;
   };
   const Row rows[] = {
-      {1, 3, StandardBytes(), {{45, {3}}, {122, {0}}}},
-      {1, 0, StandardBytes(), {{45, {0}}, {122, {kLedOff}}}},
-      {3, 3, V3Bytes(), {{45, {3}}}},
-      {3, 0, V3Bytes(), {{45, {0}}}},
+      {1, 0, 3, StandardBytes(), {{45, {3}}, {122, {0}}}},
+      {1, 0, 0, StandardBytes(), {{45, {0}}, {122, {kLedOff}}}},
+      {3, 0, 3, V3Bytes(), {{45, {3}}}},
+      {3, 0, 0, V3Bytes(), {{45, {0}}}},
+      // EffectNum 4: records 0..3 only (effect ids 10, 9, 8, 7).
+      {1, 4, 7, StandardBytes(), {{45, {7}}, {122, {0}}}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "MsFw " << row.fw << ", effect id " << row.shown);
+    SCOPED_TRACE(testing::Message() << "MsFw " << row.fw << ", EffectNum " << row.effect_num << ", effect id "
+                                    << row.shown);
     LightRig r(row.fw);
     r.desc.Ms.ApplyAllLed = 1;
+    r.desc.Ms.EffectNum = row.effect_num;
     SetSlotsAndRecords(r, 12);
     r.Block().nLedEffect = RecordOf(row.shown);
     std::vector<Puts> parts;
     for (const auto& [h, puts] : row.bytes) {
-      if (h != 0) parts.push_back(puts);
+      const bool offered = row.effect_num == 0 || RecordOf(h) < row.effect_num;
+      if (h != 0 && offered) parts.push_back(puts);
     }
     parts.push_back(row.fixed);
     const auto want = Expected(r.before(), parts);
