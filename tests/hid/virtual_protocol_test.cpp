@@ -15,6 +15,7 @@
 #include "devices/hid/hid_trace.h"
 #include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
+#include "hid/olm_switch_keys.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
@@ -256,13 +257,9 @@ TEST(VirtualKeyboardTest, OlmUpdateMatrix) {
   TestPacer pacer;
   CDrvOlm drv(access, pacer, {0x258A, 0x002A});
   ASSERT_EQ(drv.FindDev(), 1);
-  const keyboard::SwitchKeys keys{{0x41, 0, 0}, {7, 0, 0}};
   auto vk_to_hid = [](std::uint8_t vk) -> std::uint8_t { return vk - 0x41 + 0x04; };
-  EXPECT_EQ(drv.UpdateMatrix(true, keys, vk_to_hid), 1);
-  EXPECT_EQ(kb->State().matrix[7], 0x41300001u);
-  EXPECT_EQ(drv.UpdateMatrix(false, keys, vk_to_hid), 1);
-  EXPECT_EQ(kb->State().matrix[7], 0x00040000u);
-  EXPECT_EQ(pacer.waits(), (std::vector<int>{15, 15}));
+  test::ExpectOlmSwitchKeysMoved(
+      [&](bool to_mouse) { return drv.UpdateMatrix(to_mouse, test::kOlmSwitchKeys, vk_to_hid); }, *kb, pacer);
 }
 
 TEST(VirtualPadTest, FindReadWrite) {

@@ -16,67 +16,13 @@ constexpr int kFull = 0x8007;
 
 TEST(KeyboardApply, FullApplyWritesBlockColoursMacrosAndMatrix) {
   KbRig r;
-  r.Kb().nKbLedEffect() = 2;
-  KbEffectRecord& e2 = r.Kb().effect[2];
-  e2.nSpeed = 3;
-  e2.nBrightness = 2;
-  e2.nDirection = 2;
-  e2.nColorIndex = 5;
-  e2.bOption = 0;
-  r.Kb().effect[0].bOption = 0;
-  r.Kb().effect[4].bOption = 1;
-  // Key 5 has Fn slot 3 with Z on the Fn layer; key 10 plays a macro.
-  r.Kb().keys[5].nFnInx = 3;
-  r.Kb().keys[5].FnKey.FunID = MakeFunID(kKindKey, kIdKeyPlain);
-  r.Kb().keys[5].FnKey.Key1 = 'Z';
-  r.Kb().keys[10].FunID = MakeFunID(kKindMacro, 0);
-  r.Kb().keys[10].MacroID = 0x1234;
-  r.macros.AddMacro(MakeMacro(0x1234, {Ev('A', 1, 10), Ev('A', 0, 300)}, 2));
+  test::SetUpFullApply(r);
+  r.macros.AddMacro(test::FullApplyMacro());
   const auto before = std::make_unique<ProfileRecord>(*r.pro);
 
   ASSERT_EQ(r.Apply(kFull), 1);
-  const VirtualTarnState s = r.device->State();
-
-  // Configuration block: byte 0, the lighting mode bytes, the effect pairs,
-  // the marker; the rest as the keyboard had it.
-  VirtualTarnKeyboard fresh(VirtualTarnConfig{});
-  const auto read = fresh.State().config;
-  EXPECT_EQ(s.config[0], 0x11);
-  EXPECT_EQ(s.config[4], 0);
-  EXPECT_EQ(s.config[5], 3);
-  EXPECT_EQ(s.config[6], 32);
-  EXPECT_EQ(s.config[18 + 4], 0x50 | 5);          // direction 2 of effect 3's triple, colour index 5
-  EXPECT_EQ(s.config[18 + 5], (2 << 4) | 1);     // speed 3, brightness 2
-  EXPECT_EQ(s.config[18 + 8] & 0xF, 7);          // option flag
-  EXPECT_EQ(s.config[18 + 0] >> 4, 3);           // direction 1: the triple's second byte
-  EXPECT_EQ(s.config[62], 0x5A);
-  EXPECT_EQ(s.config[63], 0xA5);
-  EXPECT_EQ(s.config[13], 0);
-  for (int i : {1, 2, 3, 60, 100, 135}) EXPECT_EQ(s.config[i], read[i]) << i;
-  EXPECT_EQ(s.config_writes, 2);
-
-  // Effect colours: 13 effects x 7 colours, blue green red.
-  ASSERT_TRUE(s.effect_colours);
-  const std::vector<std::uint8_t> first = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00};
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), s.effect_colours->begin()));
-  EXPECT_TRUE(s.led_matrices.empty());
-
-  // Key matrix: letters by position, the Fn slot, the macro's buffer.
-  EXPECT_EQ(s.MatrixCode(0), 0x04u);
-  EXPECT_EQ(s.MatrixCode(26), 0x04u);
-  EXPECT_EQ(s.MatrixCode(5), 0x02000003u);
-  EXPECT_EQ(s.MatrixCode(132 + 3), 0x09u);  // F, the key's own code
-  EXPECT_EQ(s.MatrixCode(180 + 3), 0x1Du);  // Z
-  EXPECT_EQ(s.MatrixCode(10), 0x10000100u);
-  EXPECT_EQ(s.MatrixCode(75), s.MatrixCode(80));
-  EXPECT_EQ(s.macro_page_writes[0], 1);
-  EXPECT_EQ(s.macro_page_writes[1], 0);
-  const std::vector<std::uint8_t> hd = {0x00, 0x02, 0x0A, 0x04, 0x80 | 3, 0x04, 0x00, 0x03, 0x00, 0x03};
-  EXPECT_TRUE(std::equal(hd.begin(), hd.end(), s.macro_pages[0].begin()));
-
-  // Waits: read (20), 10, 20, colours 40, macro page 25, matrix read (20),
-  // sync 20, matrix 10, block 10, progress 500, end 20.
-  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 10, 20, 40, 25, 20, 20, 10, 10, 500, 20}));
+  test::ExpectFullApplyState(r.device->State());
+  EXPECT_EQ(r.pacer.waits(), test::kFullApplyWaits);
   EXPECT_EQ(r.sink.values, (std::vector<std::uintptr_t>{20, 40, 100}));
   // The profile and the macro list keep their bytes.
   EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);

@@ -3,66 +3,20 @@
 #include <cstring>
 #include <memory>
 
-#include "devices/hid/test_pacer.h"
-#include "devices/models/dev_pad.h"
-#include "devices/virtual/virtual_hid_access.h"
-#include "devices/virtual/virtual_pad.h"
-#include "models/keyboard_apply_fixture.h"
+#include "models/pad_apply_fixture.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
 namespace {
 
 using test::LogCapture;
-using General = std::array<std::uint8_t, kPadGeneralSize>;
+using test::General;
 
-struct PadRig {
-  GlobalSettings gVar;
-  DeviceDescriptions desc;
-  test::RecordingPrompts prompts;
-  VirtualHidAccess access;
-  std::shared_ptr<VirtualPad> device = VirtualPad::Create();
-  TestPacer pacer;
-  std::unique_ptr<ProfileRecord> pro = std::make_unique<ProfileRecord>();
-  std::unique_ptr<CDevPad> model;
-  CDrvPad* drv = nullptr;
-  test::RecordingSink sink;
-
-  PadRig() {
-    gVar.nPadFw = 40;
-    access.Add(device);
-    model = std::make_unique<CDevPad>(ModelServices{gVar, desc, prompts, KeyContext{}});
-    auto d = std::make_unique<CDrvPad>(access, pacer, UsbId{device->vendor_id(), device->product_id()});
-    EXPECT_EQ(d->FindDev(), 1);
-    drv = d.get();
-    model->SetDriver(std::move(d));
-    model->ResetProfile(*pro);
-    pro->id = 3;
-    device->ClearTransfers();
-    pacer.ClearWaits();
-  }
-  int Apply(bool window = true) {
-    return model->Apply_PAD_STD(*pro, drv, &pacer, window ? &sink : nullptr, msg::kApplyProgress);
-  }
-  PadSection& Pad() { return pro->Pad(); }
-};
+using test::PadRig;
 
 TEST(PadApply, SendsTheCurrentEffectAsGeneralData) {
   PadRig r;
-  r.Pad().nPadLedEffect() = 2;  // hardware effect 3
-  PadEffectRecord& e = r.Pad().effect[2];
-  e.nSpeed = 0x13;  // only the low nibble is sent
-  e.nBrightness = 0x50;
-  e.nDirection = 6;
-  e.dwColorMask = 0b1000101;
-  const auto before = std::make_unique<ProfileRecord>(*r.pro);
-  ASSERT_EQ(r.Apply(), 1);
-  // Colours 0, 2 and 6 as R, G, B.
-  const General want = {0x01, 0x02, 3, 0x23, 0x80, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(r.device->State().general, want);
-  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 500}));
-  EXPECT_EQ(r.sink.values, (std::vector<std::uintptr_t>{20, 80, 100}));
-  EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
+  test::ExpectEffectSentAsGeneralData(r);
 }
 
 TEST(PadApply, EffectBrightnessOptionAndColourRules) {

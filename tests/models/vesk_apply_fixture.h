@@ -1,12 +1,17 @@
-// A mouse model with its driver on a virtual 0x3360 mouse: six DPI levels,
-// 20 default button keys in matrix order (matrix index = key + 1), a profile
-// reset from them, and the apply's own macro and bullet lists.
+// A mouse model with its driver on a virtual 0x3360 mouse (on the rig's own
+// virtual bus, or reached through another HidAccess such as the hidraw nodes
+// of a mouse served over uhid): six DPI levels, 20 default button keys in
+// matrix order (matrix index = key + 1), a profile reset from them, and the
+// apply's own macro and bullet lists. Also the full reset apply with what it
+// must leave in the mouse.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devices/descriptions/mouse_sensor_access.h"
 #include "devices/descriptions/sensor_tables.h"
@@ -44,8 +49,9 @@ struct MouseRig {
   DeviceDescriptions desc;
   RecordingPrompts prompts;
   TestPacer pacer;
-  VirtualHidAccess access;
-  std::shared_ptr<VirtualMouse> mouse = VirtualMouse::Create();
+  VirtualHidAccess own_access;
+  HidAccess& access;
+  std::shared_ptr<VirtualMouse> mouse;
   MouseDeviceState state;
   std::unique_ptr<DescriptionSensorAccess> sensors;
   std::unique_ptr<CDevVesk> model;
@@ -53,7 +59,11 @@ struct MouseRig {
   MacroList bullets{MacroKind::kBullet};
   std::unique_ptr<ProfileRecord> pro = std::make_unique<ProfileRecord>();
 
-  explicit MouseRig(int ms_fw = 1) {
+  // Without a mouse: a fresh one on the rig's own virtual bus. Else `on`,
+  // reached through `through`.
+  explicit MouseRig(int ms_fw = 1, std::shared_ptr<VirtualMouse> on = nullptr, HidAccess* through = nullptr)
+      : access(through ? *through : own_access), mouse(on ? std::move(on) : VirtualMouse::Create()) {
+    if (!through) own_access.Add(mouse);
     gVar.nMsFw = ms_fw;
     BuildSensorDpiTable(desc.sensorTable);
     SensorCfg& s = desc.sensors[0];
@@ -68,7 +78,6 @@ struct MouseRig {
         ki.nMatrixInx = k < 20 ? k + 1 : 0;
       }
     }
-    access.Add(mouse);
     sensors = std::make_unique<DescriptionSensorAccess>(desc, prompts);
     MouseDrvConfig config;
     config.usb = {mouse->vendor_id(), mouse->product_id()};
@@ -94,5 +103,37 @@ struct MouseRig {
   }
   int Apply(int flags) { return model->Apply(*pro, nullptr, msg::kApplyProgress, flags); }
 };
+
+// A full reset apply (0x802F) with two macro keys and a bullet key: every
+// mode written in order, with its waits, and the profile only read.
+inline void ExpectFullResetApply(MouseRig& r) {
+  r.macros.AddMacro(MouseMacro(0x100, {Ev('A', 0, 1, 10), Ev('A', 0, 0, 10)}));
+  r.bullets.AddBullet(MouseMacro(0x200, {Ev(252, 0, 0x0203, 30)}));
+  r.Assign(0, 2, kKindMacro, 0x100);
+  r.Assign(1, 4, kKindMacro, 0x100);
+  r.Assign(0, 5, kKindBullet, 0x200);
+  r.model->m_bReset = 1;
+  const auto before = std::make_unique<ProfileRecord>(*r.pro);
+  ASSERT_EQ(r.Apply(0x802F), 1);
+  const VirtualMouseState s = r.mouse->State();
+  ASSERT_EQ(s.macros.count(1), 1u);
+  ASSERT_EQ(s.macros.count(2), 1u);
+  EXPECT_EQ(s.macros.at(1)[1], 2);  // two events
+  EXPECT_EQ((s.matrix[0][2] >> 8) & 0xFF, 1u);
+  EXPECT_EQ((s.matrix[1][4] >> 8) & 0xFF, 1u);
+  EXPECT_EQ((s.matrix[0][5] >> 8) & 0xFF, 0x82u);
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ(s.general_writes[m], 1) << m;
+    EXPECT_EQ(s.general[m][0], 0x64);
+  }
+  EXPECT_EQ(s.mode, 1);
+  // Waits: macro 20+22, bullet 22, matrices 3 x 22, then per mode 30, the
+  // page read's own 20 and 30 before the write.
+  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 22, 22, 22, 22, 22, 30, 20, 30, 30, 20, 30, 30, 20, 30}));
+  // The profile was only read; the lists' buffer numbers are back to 0.
+  EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
+  EXPECT_EQ(r.macros.At(0).Buffer_ID, 0);
+  EXPECT_EQ(r.model->m_bReset, 0);
+}
 
 }  // namespace nimbrel::test

@@ -59,33 +59,7 @@ TEST(VeskApply, KeyMatrixDefaultsInvalidKeysAndGunNumbers) {
 
 TEST(VeskApply, FullResetApplyWritesEveryModeInOrder) {
   Rig r;
-  r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10), Ev('A', 0, 0, 10)}));
-  r.bullets.AddBullet(Macro(0x200, {Ev(252, 0, 0x0203, 30)}));
-  r.Assign(0, 2, kKindMacro, 0x100);
-  r.Assign(1, 4, kKindMacro, 0x100);
-  r.Assign(0, 5, kKindBullet, 0x200);
-  r.model->m_bReset = 1;
-  const auto before = std::make_unique<ProfileRecord>(*r.pro);
-  ASSERT_EQ(r.Apply(0x802F), 1);
-  const VirtualMouseState s = r.mouse->State();
-  ASSERT_EQ(s.macros.count(1), 1u);
-  ASSERT_EQ(s.macros.count(2), 1u);
-  EXPECT_EQ(s.macros.at(1)[1], 2);  // two events
-  EXPECT_EQ((s.matrix[0][2] >> 8) & 0xFF, 1u);
-  EXPECT_EQ((s.matrix[1][4] >> 8) & 0xFF, 1u);
-  EXPECT_EQ((s.matrix[0][5] >> 8) & 0xFF, 0x82u);
-  for (int m = 0; m < 3; ++m) {
-    EXPECT_EQ(s.general_writes[m], 1) << m;
-    EXPECT_EQ(s.general[m][0], 0x64);
-  }
-  EXPECT_EQ(s.mode, 1);
-  // Waits: macro 20+22, bullet 22, matrices 3 x 22, then per mode 30, the
-  // page read's own 20 and 30 before the write.
-  EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 22, 22, 22, 22, 22, 30, 20, 30, 30, 20, 30, 30, 20, 30}));
-  // The profile was only read; the lists' buffer numbers are back to 0.
-  EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
-  EXPECT_EQ(r.macros.At(0).Buffer_ID, 0);
-  EXPECT_EQ(r.model->m_bReset, 0);
+  test::ExpectFullResetApply(r);
 }
 
 TEST(VeskApply, MissingMacrosAndTooManyBullets) {

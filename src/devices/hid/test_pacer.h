@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,9 +15,25 @@ namespace nimbrel {
 class TestPacer final : public Pacer {
  public:
   void Wait(int milliseconds) override {
+    std::function<void(int, int)> hook;
+    int index = 0;
+    {
+      std::lock_guard lock(mutex_);
+      waits_.push_back(milliseconds);
+      if (milliseconds > 0) now_ms_ += milliseconds;
+      hook = hook_;
+      index = static_cast<int>(waits_.size());
+    }
+    if (hook) hook(index, milliseconds);
+  }
+
+  // Runs after every wait, on the waiting thread and outside the pacer's
+  // lock, with the wait's number since the last ClearWaits (1-based) and its
+  // length: a test acts at an exact point of a protocol (unplugs the device
+  // between two transfers, say).
+  void SetWaitHook(std::function<void(int index, int milliseconds)> hook) {
     std::lock_guard lock(mutex_);
-    waits_.push_back(milliseconds);
-    if (milliseconds > 0) now_ms_ += milliseconds;
+    hook_ = std::move(hook);
   }
 
   // Every wait so far, in order.
@@ -39,6 +56,7 @@ class TestPacer final : public Pacer {
   mutable std::mutex mutex_;
   std::vector<int> waits_;
   std::int64_t now_ms_ = 0;
+  std::function<void(int, int)> hook_;
 };
 
 }  // namespace nimbrel
