@@ -189,31 +189,15 @@ TEST(BehaviorOnARecord, ModeLevelAndRateLandInTheMouseSection) {
   VirtualHidAccess access;
   TestPacer pacer;
   FakeMouseDrv drv(access, pacer);
-  auto record = std::make_unique<ProfileRecord>();
+  auto record = test::BehaviorRecord();
   MouseSection& ms = record->Mouse();
-  for (int m = 0; m < 3; ++m) {
-    for (int i = 0; i < 6; ++i) {
-      ms.mode[m].dpi[i].nDpiX = 1000 * (i + 1);
-      ms.mode[m].dpi[i].nDpiY = 1000 * (i + 1) + 1;
-    }
-    for (int i = 6; i < kProfileDpiLevels; ++i) ms.mode[m].dpi[i].bDisable = 1;
-  }
-  ms.mode[2].dpi[0].bDisable = 1;
   ProfileMouseView view_of_record(ms);
-  BehaviorConfig config;
-  config.sensor = 0x3389;
-  config.MarkUsbRate = 1;
-  config.nDM = 10;
+  const BehaviorConfig config = test::BehaviorRecordConfig();
   MouseDeviceState state;
   test::RecordingView view;
-  auto texts = OnDeviceBehavior(Report(3, 2, 0, 4), &config, &view_of_record, &drv, &state, view);
-  ASSERT_TRUE(texts);
-  EXPECT_EQ(texts->dpi, "DPI-3");
-  EXPECT_EQ(texts->value, "X 3000");
-  EXPECT_EQ(texts->y, "Y 3001");
-  EXPECT_EQ(static_cast<int>(ms.nCurMode), 2);
-  EXPECT_EQ(static_cast<int>(ms.mode[2].nReportRate), 0x1000);
-  EXPECT_EQ(state.g_nCurDpiLevel[2], 2);
+  auto texts = OnDeviceBehavior(PackBehaviorReport(test::kMode3Level2Rate4), &config, &view_of_record, &drv, &state,
+                                view);
+  test::ExpectMode3Level2Rate4(texts, ms, state, view);
   EXPECT_FALSE(OnDeviceBehavior(Report(3, 9), &config, &view_of_record, &drv, &state, view));  // 5 levels in use
   EXPECT_EQ(static_cast<int>(ms.nCurMode), 2);
 }

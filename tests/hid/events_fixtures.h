@@ -1,11 +1,18 @@
 // Shared pieces of the device-event tests: a profile of three mouse modes, a
-// window that records what the handlers change.
+// window that records what the handlers change, and a profile record with
+// the notification its mouse sends when the third mode is chosen.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/hid/device_events.h"
+#include "devices/hid/drv_vesk.h"
+#include "model/profile_record.h"
 
 namespace nimbrel::test {
 
@@ -54,5 +61,51 @@ class RecordingView final : public DeviceEventView {
   void ExitProgram() override { ++exits; }
   void HideMainWindow() override { ++hides; }
 };
+
+// Six levels per mode, X 1000 x (i + 1) and Y one more; level 1 of the
+// third mode is off.
+inline std::unique_ptr<ProfileRecord> BehaviorRecord() {
+  auto record = std::make_unique<ProfileRecord>();
+  MouseSection& ms = record->Mouse();
+  for (int m = 0; m < 3; ++m) {
+    for (int i = 0; i < 6; ++i) {
+      ms.mode[m].dpi[i].nDpiX = 1000 * (i + 1);
+      ms.mode[m].dpi[i].nDpiY = 1000 * (i + 1) + 1;
+    }
+    for (int i = 6; i < kProfileDpiLevels; ++i) ms.mode[m].dpi[i].bDisable = 1;
+  }
+  ms.mode[2].dpi[0].bDisable = 1;
+  return record;
+}
+
+inline BehaviorConfig BehaviorRecordConfig() {
+  BehaviorConfig config;
+  config.sensor = 0x3389;
+  config.MarkUsbRate = 1;
+  config.nDM = 10;
+  return config;
+}
+
+// The mouse switched to mode 3, its second level in use, report-rate code 4.
+inline constexpr std::array<std::uint8_t, kNotifyReportBytes> kMode3Level2Rate4{7, 3, 2, 0x55, 0, 4, 0, 0};
+
+// What that report does to BehaviorRecord() and the window: the third
+// level (the first is off), the mode and the rate in the mouse section.
+inline void ExpectMode3Level2Rate4(const std::optional<NotificationTexts>& texts, const MouseSection& ms,
+                                   const MouseDeviceState& state, const RecordingView& view) {
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(texts->dpi, "DPI-3");
+  EXPECT_EQ(texts->value, "X 3000");
+  EXPECT_EQ(texts->y, "Y 3001");
+  EXPECT_EQ(static_cast<int>(ms.nCurMode), 2);
+  EXPECT_EQ(static_cast<int>(ms.mode[2].nReportRate), 0x1000);
+  EXPECT_EQ(state.g_nCurDpiLevel[2], 2);
+  ASSERT_EQ(view.shown.size(), 1u);
+  EXPECT_EQ(view.shown[0].dpi, "DPI-3");
+  EXPECT_EQ(view.shown[0].value, "X 3000");
+  EXPECT_EQ(view.mode_changes, std::vector<int>{2});
+  EXPECT_EQ(view.dpi_levels, std::vector<int>{2});
+  EXPECT_EQ(view.rates, std::vector<int>{0x1000});
+}
 
 }  // namespace nimbrel::test

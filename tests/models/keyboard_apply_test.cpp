@@ -22,6 +22,7 @@ TEST(KeyboardApply, FullApplyWritesBlockColoursMacrosAndMatrix) {
 
   ASSERT_EQ(r.Apply(kFull), 1);
   test::ExpectFullApplyState(r.device->State());
+  EXPECT_EQ(r.device->State().config_writes, 2);
   EXPECT_EQ(r.pacer.waits(), test::kFullApplyWaits);
   EXPECT_EQ(r.sink.values, (std::vector<std::uintptr_t>{20, 40, 100}));
   // The profile and the macro list keep their bytes.

@@ -14,24 +14,12 @@
 #include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "support/test_support.h"
+#include "virtual/demo_mouse_driver.h"
 
 namespace nimbrel {
 namespace {
 
-class Sensors final : public MouseSensorAccess {
- public:
-  int current = 0x3360;
-  int GetSenosr(int index) override { return index == 6 ? 0x3360 : index == 15 ? 0x3389 : 0; }
-  std::optional<SensorModes> FindSensorCfg(int id) override {
-    if (id == 0x3360) return SensorModes{0x3360, 6, 3};
-    return std::nullopt;
-  }
-  void set_cur_sensor(int id) override { current = id; }
-  int nCfgSensor() override { return current; }
-  std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(current); }
-};
-
-class DriverContractTest : public ::testing::Test {
+class DriverContractTest : public ::testing::Test, protected test::DemoMouseParts {
  protected:
   DriverContractTest() : set(MakeVirtualDemoSet(Ids())) {}
   static VirtualDemoIds Ids() {
@@ -40,18 +28,10 @@ class DriverContractTest : public ::testing::Test {
     ids.switch_product_id = ids.keyboard_product_id;
     return ids;
   }
-  std::unique_ptr<CDrvVesk> Mouse() {
-    MouseDrvConfig config;
-    config.usb = {set.mouse->vendor_id(), set.mouse->product_id()};
-    config.nLOD = 2;
-    return std::make_unique<CDrvVesk>(*set.access, pacer, prompts, config, sensors, state);
-  }
+  std::unique_ptr<CDrvVesk> Mouse() { return MakeMouse(*set.access, pacer, *set.mouse); }
 
   VirtualDemoSet set;
   TestPacer pacer;
-  test::RecordingPrompts prompts;
-  Sensors sensors;
-  MouseDeviceState state;
 };
 
 TEST_F(DriverContractTest, MouseDiscoveryReadsTheDeviceState) {

@@ -47,6 +47,7 @@ TEST_F(ApplyVm, KeyboardFirstFamily) {
   r.macros.AddMacro(test::FullApplyMacro());
   ASSERT_EQ(r.Apply(0x8007), 1);
   test::ExpectFullApplyState(vm.set.tarn->State());
+  EXPECT_EQ(vm.set.tarn->State().config_writes, 2);
   EXPECT_EQ(r.pacer.waits(), test::kFullApplyWaits);
   ExpectEveryTransferTaken(*vm.set.tarn);
 }

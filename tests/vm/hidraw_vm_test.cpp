@@ -14,6 +14,7 @@
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
 #include "support/test_support.h"
+#include "virtual/demo_mouse_driver.h"
 #include "vm/vm_fixture.h"
 
 namespace nimbrel {
@@ -29,20 +30,7 @@ std::string MatchText(const VirtualDevice& device) {
   return text;
 }
 
-class Sensors final : public MouseSensorAccess {
- public:
-  int current = 0x3360;
-  int GetSenosr(int index) override { return index == 6 ? 0x3360 : index == 15 ? 0x3389 : 0; }
-  std::optional<SensorModes> FindSensorCfg(int id) override {
-    if (id == 0x3360) return SensorModes{0x3360, 6, 3};
-    return std::nullopt;
-  }
-  void set_cur_sensor(int id) override { current = id; }
-  int nCfgSensor() override { return current; }
-  std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(current); }
-};
-
-class HidrawVm : public ::testing::Test {
+class HidrawVm : public ::testing::Test, protected test::DemoMouseParts {
  protected:
   void SetUp() override {
     std::string why;
@@ -51,19 +39,11 @@ class HidrawVm : public ::testing::Test {
       GTEST_SKIP() << why;
     }
   }
-  std::unique_ptr<CDrvVesk> Mouse() {
-    MouseDrvConfig config;
-    config.usb = {vm.set.mouse->vendor_id(), vm.set.mouse->product_id()};
-    config.nLOD = 2;
-    return std::make_unique<CDrvVesk>(vm.access, vm.pacer, prompts, config, sensors, state);
-  }
+  std::unique_ptr<CDrvVesk> Mouse() { return MakeMouse(vm.access, vm.pacer, *vm.set.mouse); }
   VirtualOlmKeyboard& Olm() { return static_cast<VirtualOlmKeyboard&>(*vm.set.switch_keyboard); }
   UsbId IdsOf(const VirtualDevice& d) { return {d.vendor_id(), d.product_id()}; }
 
   vm::VmDevices vm;
-  test::RecordingPrompts prompts;
-  Sensors sensors;
-  MouseDeviceState state;
 };
 
 TEST_F(HidrawVm, EveryFamilyIsFoundThroughItsNodes) {

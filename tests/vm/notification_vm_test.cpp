@@ -1,0 +1,77 @@
+// A notification of the mouse through the kernel: the input report the
+// virtual mouse sends over uhid is read from the hidraw node by the service
+// thread, posted as message 2027 and handled by OnDeviceBehavior, which
+// brings the profile and the on-screen notification in line with the mouse
+// (the same record and expectations as the handler's own test).
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstdlib>
+
+#include "app/message_queue.h"
+#include "devices/hid/profile_mouse_view.h"
+#include "devices/hid/service_thread.h"
+#include "hid/events_fixtures.h"
+#include "virtual/demo_mouse_driver.h"
+#include "vm/vm_fixture.h"
+
+namespace nimbrel {
+namespace {
+
+// The next message of the queue, waiting at most `timeout_ms`.
+std::optional<PostedMessage> TakeWithin(MessageQueue& queue, int timeout_ms) {
+  pollfd fd{queue.Fd(), POLLIN, 0};
+  if (::poll(&fd, 1, timeout_ms) <= 0) return std::nullopt;
+  return queue.Take();
+}
+
+class NotificationVm : public ::testing::Test, protected test::DemoMouseParts {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!vm.Start(why)) {
+      if (std::getenv("NIMBREL_VM_GUEST")) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
+  }
+  vm::VmDevices vm;
+  // The service thread polls between reads; as in the device hub, that
+  // pacer really waits.
+  RealPacer service_pacer;
+};
+
+TEST_F(NotificationVm, ServiceThreadReadsItAndOnDeviceBehaviorFollowsTheMouse) {
+  auto mouse = MakeMouse(vm.access, vm.pacer, *vm.set.mouse);
+  ASSERT_EQ(mouse->FindDev(), 1);
+  MessageQueue queue;
+  mouse->Start(&queue);
+  ServiceThread thread(*mouse, queue, service_pacer);
+  thread.Start();
+
+  ASSERT_TRUE(vm.set.mouse->QueueNotification(test::kMode3Level2Rate4));
+  const auto posted = TakeWithin(queue, 5000);
+  ASSERT_TRUE(posted) << "no message from the service thread";
+  EXPECT_EQ(posted->message, msg::kDeviceBehavior);
+  EXPECT_EQ(posted->wParam, PackBehaviorReport(test::kMode3Level2Rate4));
+
+  auto record = test::BehaviorRecord();
+  ProfileMouseView profile(record->Mouse());
+  const BehaviorConfig config = test::BehaviorRecordConfig();
+  test::RecordingView view;
+  const auto texts = OnDeviceBehavior(posted->wParam, &config, &profile, mouse.get(), &state, view);
+  test::ExpectMode3Level2Rate4(texts, record->Mouse(), state, view);
+
+  // The mouse's own DPI button: the next level of the mode it is in.
+  ASSERT_TRUE(vm.set.mouse->PressDpiButton());
+  const auto pressed = TakeWithin(queue, 5000);
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(pressed->message, msg::kDeviceBehavior);
+  EXPECT_EQ(UnpackBehavior(pressed->wParam).w0, vm.set.mouse->State().mode);
+
+  thread.Stop();
+  EXPECT_FALSE(thread.Running());
+  EXPECT_FALSE(TakeWithin(queue, 0));  // nothing else was posted
+}
+
+}  // namespace
+}  // namespace nimbrel
