@@ -9,7 +9,9 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/edit_options.h"
 #include "cli/edit_session.h"
+#include "cli/function_words.h"
 #include "cli/json_writer.h"
 #include "model/key_catalogue.h"
 #include "model/virtual_keys.h"
@@ -17,113 +19,11 @@
 namespace nimbrel::cli {
 namespace {
 
-struct Word {
-  const char* word;
-  std::uint32_t fun_id;
-};
-
-constexpr Word kPlainFunctions[] = {
-    {"left", 0x1000011},        {"right", 0x1000013},       {"middle", 0x1000012},     {"forward", 0x1000014},
-    {"back", 0x1000015},        {"scroll-up", 0x1000018},   {"scroll-down", 0x1000019}, {"tilt-left", 0x100001a},
-    {"tilt-right", 0x100001b},  {"double-click", 0x1000016}, {"triple-click", 0x1000017}, {"dpi-up", 0x80000a8},
-    {"dpi-down", 0x80000a9},    {"dpi-loop", 0x80000aa},    {"dpi-up-min", 0x80000d2}, {"dpi-down-min", 0x80000d3},
-    {"light-toggle", 0x80000a7}, {"light-switch", 0x80000ae}, {"mode-switch", 0x80000ab}, {"rate-switch", 0x80000ac},
-    {"rate-up", 0x80000d0},     {"rate-down", 0x80000d1},   {"key-off", 0x80000a2},
-};
-
-constexpr Word kMediaFunctions[] = {
-    {"play", 0x4000022},      {"stop", 0x4000023},       {"next", 0x4000025},     {"previous", 0x4000024},
-    {"volume-up", 0x4000026}, {"volume-down", 0x4000027}, {"mute", 0x4000028},     {"player", 0x4000021},
-    {"mail", 0x3000030},      {"calculator", 0x3000031}, {"computer", 0x3000032}, {"home", 0x3000034},
-    {"search", 0x3000033},    {"back", 0x3000035},       {"forward", 0x3000036},  {"refresh", 0x3000038},
-    {"favourites", 0x3000039},
-};
-
 constexpr const char* kFunctionWords =
     "left, right, middle, forward, back, scroll-up, scroll-down, tilt-left, tilt-right, double-click, "
     "triple-click, keys COMBINATION, media NAME, macro NAME, bullet NAME, dpi-up, dpi-down, dpi-loop, dpi-up-min, "
     "dpi-down-min, snipe [LEVEL], fire KEY COUNT RATE, gun GUN MODE [--colour RRGGBB], light-toggle, light-switch, "
     "mode-switch, rate-switch, rate-up, rate-down, key-off, extra N, raw KIND ID, default";
-
-template <std::size_t N>
-std::string WordList(const Word (&words)[N]) {
-  std::vector<std::string> v;
-  for (const Word& w : words) v.push_back(w.word);
-  return JoinChoices(v);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// A key by its name as the program names keys, or a plain letter or digit.
-std::optional<std::uint8_t> FindKeyByName(const std::string& name, const KeyContext& ctx) {
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-    return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[0])));
-  const std::string want = Lower(name);
-  for (int vk = 1; vk < 255; ++vk) {
-    if (Lower(VkName(static_cast<std::uint8_t>(vk), ctx)) == want) return static_cast<std::uint8_t>(vk);
-  }
-  return std::nullopt;
-}
-
-// "Ctrl+Shift+A": modifiers and at most two keys.
-std::optional<KeyInfo> ParseCombination(const std::string& text, const KeyContext& ctx, std::string& error) {
-  static const std::pair<const char*, std::uint8_t> kMods[] = {
-      {"ctrl", kModLCtrl},    {"shift", kModLShift},   {"alt", kModLAlt},      {"win", kModLWin},
-      {"l-ctrl", kModLCtrl},  {"l-shift", kModLShift}, {"l-alt", kModLAlt},    {"l-win", kModLWin},
-      {"r-ctrl", kModRCtrl},  {"r-shift", kModRShift}, {"r-alt", kModRAlt},    {"r-win", kModRWin},
-  };
-  KeyInfo ki;
-  std::vector<std::uint8_t> keys;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t plus = text.find('+', start + 1 > text.size() ? text.size() : start + 1);
-    if (start < text.size() && text[start] == '+' && plus == std::string::npos) plus = text.size();
-    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    bool mod = false;
-    for (const auto& [n, bit] : kMods)
-      if (Lower(part) == n) {
-        ki.Modifiers |= bit;
-        mod = true;
-      }
-    if (!mod) {
-      auto vk = FindKeyByName(part, ctx);
-      if (!vk) {
-        error = "unknown key \"" + part + "\"; give key names as the program shows them, or letters and digits";
-        return std::nullopt;
-      }
-      keys.push_back(*vk);
-    }
-    if (plus == std::string::npos || plus >= text.size()) break;
-    start = plus + 1;
-  }
-  if (keys.size() > 2) {
-    error = "a combination holds at most two keys besides the modifiers";
-    return std::nullopt;
-  }
-  if (keys.empty() && ki.Modifiers == 0) {
-    error = "no key given";
-    return std::nullopt;
-  }
-  ki.Key1 = keys.size() > 0 ? keys[0] : 0;
-  ki.Key2 = keys.size() > 1 ? keys[1] : 0;
-  ki.FunID = MakeFunID(kKindKey, ki.Modifiers ? kIdKeyModified : kIdKeyPlain);
-  return ki;
-}
-
-std::optional<std::uint32_t> FindNamed(const MacroList& list, const std::string& name) {
-  const StMacro* m = list.FindMacroByName(name);
-  if (!m) return std::nullopt;
-  return m->MacroID.get() & 0xFFFFFF;
-}
-
-std::string NamesOf(const MacroList& list) {
-  std::vector<std::string> v;
-  list.ForEach([&](const StMacro& m) { v.push_back(m.Name()); });
-  return v.empty() ? "(none)" : JoinChoices(v);
-}
 
 int ModeOption(std::vector<std::string>& args, EditSession& s, std::string& error) {
   auto mode = TakeOption(args, "--mode");
@@ -209,24 +109,21 @@ int KeySet(Invocation& inv, EditSession& s) {
   const MacroLibrary& lib = s.session().macros();
   const auto& desc = s.session().app().descriptions();
   auto need = [&](std::size_t n) { return rest.size() == n; };
-  if (auto it = std::find_if(std::begin(kPlainFunctions), std::end(kPlainFunctions),
-                             [&](const Word& w) { return word == w.word; });
-      it != std::end(kPlainFunctions) && need(0)) {
-    ki = ed.FunctionToKeyInfo(si, it->fun_id, &why);
+  if (const FunctionWord* plain = FindWord(PlainFunctionWords(), word); plain && need(0)) {
+    ki = ed.FunctionToKeyInfo(si, plain->fun_id, &why);
   } else if (word == "keys" && need(1)) {
     ki = ParseCombination(rest[0], s.keys(), error);
     if (!ki) return s.Refuse(error);
   } else if (word == "media" && need(1)) {
-    auto it = std::find_if(std::begin(kMediaFunctions), std::end(kMediaFunctions),
-                           [&](const Word& w) { return Lower(rest[0]) == w.word; });
-    if (it == std::end(kMediaFunctions)) return s.Refuse("unknown media function; choose one of " + WordList(kMediaFunctions));
-    ki = ed.FunctionToKeyInfo(si, it->fun_id, &why);
+    const FunctionWord* media = FindWord(MouseMediaWords(), rest[0]);
+    if (!media) return s.Refuse("unknown media function; choose one of " + WordList(MouseMediaWords()));
+    ki = ed.FunctionToKeyInfo(si, media->fun_id, &why);
   } else if ((word == "macro" || word == "bullet") && need(1)) {
     const bool bullet = word == "bullet";
     const MacroList& list = bullet ? lib.bullets : lib.macros;
     if (!bullet && list.Count() == 0) return s.Finish(EditResult::RefusedText("tc_msg9"));
-    auto id = FindNamed(list, rest[0]);
-    if (!id) return s.Refuse(std::string("no ") + word + " is named \"" + rest[0] + "\"; there are: " + NamesOf(list));
+    auto id = FindNamedMacro(list, rest[0], word, error);
+    if (!id) return s.Refuse(error);
     KeyInfo k;
     k.FunID = MakeFunID(bullet ? kKindBullet : kKindMacro, 0);
     k.MacroID = *id;
@@ -246,13 +143,8 @@ int KeySet(Invocation& inv, EditSession& s) {
     }
     ki = ed.FunctionToKeyInfo(si, 0x80000a6 | (level << 8), &why);
   } else if (word == "fire" && need(3)) {
-    static const Word kTargets[] = {{"left", 240}, {"right", 241}, {"middle", 242}, {"forward", 243},
-                                    {"back", 244}, {"tilt-left", 245}, {"tilt-right", 246}};
-    std::optional<std::uint8_t> target;
-    for (const Word& w : kTargets)
-      if (Lower(rest[0]) == w.word) target = static_cast<std::uint8_t>(w.fun_id);
-    if (!target) target = FindKeyByName(rest[0], s.keys());
-    if (!target) return s.Refuse("unknown fire key; give " + WordList(kTargets) + " or a key name");
+    auto target = ParseFireTarget(rest[0], s.keys());
+    if (!target) return s.Refuse("unknown fire key; give " + WordList(FireButtonWords()) + " or a key name");
     auto count = ParseIntIn(rest[1], 0, 255);
     auto rate = ParseIntIn(rest[2], 0, 255);
     if (!count || !rate) return s.Refuse("the count must be 0 to 255 and the rate 5 to 255");
@@ -492,6 +384,56 @@ std::string EffectName(const OfferedEffect& e, const KeyContext& keys) {
   return t.empty() ? "effect " + std::to_string(e.index) : t;
 }
 
+const char* PageName(MouseLightPage p) {
+  return p == MouseLightPage::kTwoLight ? "two-light" : p == MouseLightPage::kSingleLight ? "single-light" : "standard";
+}
+
+// What an effect takes, as `light list` shows it: "speed 1-3, colours 8".
+std::string ControlsText(const MouseLightControls& c) {
+  std::vector<std::string> v;
+  if (c.speed_max) v.push_back("speed " + std::to_string(c.speed_min) + "-" + std::to_string(c.speed_max));
+  if (c.brightness_max) v.push_back("brightness 1-" + std::to_string(c.brightness_max));
+  if (c.direction) v.push_back("direction");
+  if (c.option) v.push_back("option");
+  if (c.colours) v.push_back("colours " + std::to_string(c.colours));
+  if (!c.sub_options.empty()) {
+    std::string subs;
+    for (int x : c.sub_options) subs += (subs.empty() ? "" : "|") + std::to_string(x);
+    v.push_back("sub " + subs + " (value1 with 2 or 3, value2 with 3)");
+  }
+  return v.empty() ? "nothing to set" : JoinChoices(v);
+}
+
+int LightList(Invocation& inv, EditSession& s) {
+  ProfileEditor& ed = s.editor();
+  const MouseLightPage page = ed.LightPage();
+  const bool two = page == MouseLightPage::kTwoLight;
+  const auto offered = ed.OfferedMouseEffects();
+  if (inv.options.json) {
+    JsonWriter w(*inv.out);
+    w.BeginObject().Field("page", PageName(page)).Field("current", ed.StoredLightEffect(0));
+    if (two) w.Field("current2", ed.StoredLightEffect(1));
+    w.Key("effects").BeginArray();
+    for (const auto& e : offered) {
+      const MouseLightControls c = ed.LightControls(e.index);
+      w.BeginObject().Field("index", e.index).Field("name", EffectName(e, s.keys())).Field("speed", c.speed_max)
+          .Field("brightness", c.brightness_max).Field("direction", c.direction).Field("option", c.option)
+          .Field("colours", c.colours).EndObject();
+    }
+    w.EndArray().EndObject();
+    *inv.out << "\n";
+    return 0;
+  }
+  *inv.out << "Lighting page: " << PageName(page) << "\n";
+  for (const auto& e : offered) {
+    std::string mark = e.index == ed.StoredLightEffect(0) ? (two ? "1" : "*") : " ";
+    if (two) mark += e.index == ed.StoredLightEffect(1) ? "2" : " ";
+    *inv.out << mark << " " << e.index << "  " << EffectName(e, s.keys()) << "  ("
+             << ControlsText(ed.LightControls(e.index)) << ")\n";
+  }
+  return 0;
+}
+
 int RunLight(Invocation& inv) {
   if (inv.args.empty()) {
     *inv.err << "nimbrelctl: usage: light list | light set EFFECT [options]\n";
@@ -499,46 +441,38 @@ int RunLight(Invocation& inv) {
   }
   const std::string sub = inv.args[0];
   inv.args.erase(inv.args.begin());
-  auto speed = TakeOption(inv.args, "--speed");
-  auto bright = TakeOption(inv.args, "--brightness");
-  auto dir = TakeOption(inv.args, "--direction");
-  auto option = TakeOption(inv.args, "--option");
-  auto colours = TakeOption(inv.args, "--colours");
+  const LightOptions o(inv.args);
   EditSession s(inv);
   if (!s.ok()) return 1;
   ProfileEditor& ed = s.editor();
-  const auto offered = ed.OfferedMouseEffects();
-  if (sub == "list") {
-    const int cur = ed.profile().Mouse().mode[static_cast<std::size_t>(ed.CurrentMode())].nLedEffect.get();
-    if (inv.options.json) {
-      JsonWriter w(*inv.out);
-      w.BeginObject().Field("current", cur).Key("effects").BeginArray();
-      for (const auto& e : offered) w.BeginObject().Field("index", e.index).Field("name", EffectName(e, s.keys())).EndObject();
-      w.EndArray().EndObject();
-      *inv.out << "\n";
-      return 0;
-    }
-    for (const auto& e : offered)
-      *inv.out << (e.index == cur ? "* " : "  ") << e.index << "  " << EffectName(e, s.keys()) << "\n";
-    return 0;
-  }
-  if (sub != "set" || inv.args.size() != 1) return s.Refuse("usage: light set EFFECT [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...]");
+  if (sub == "list") return LightList(inv, s);
+  if (sub != "set" || inv.args.size() != 1)
+    return s.Refuse("usage: light set EFFECT [--light 1|2] [--speed N] [--brightness N] [--direction up|down] "
+                    "[--option on|off] [--colours RRGGBB,...] [--sub N] [--value1 N] [--value2 N]");
   MouseLightEdit e;
   e.effect = -1;
   std::vector<std::string> names;
-  for (const auto& o : offered) {
-    names.push_back(std::to_string(o.index) + " " + EffectName(o, s.keys()));
-    if (inv.args[0] == std::to_string(o.index) || Lower(inv.args[0]) == Lower(EffectName(o, s.keys()))) e.effect = o.index;
+  for (const auto& off : ed.OfferedMouseEffects()) {
+    names.push_back(std::to_string(off.index) + " " + EffectName(off, s.keys()));
+    if (inv.args[0] == std::to_string(off.index) || Lower(inv.args[0]) == Lower(EffectName(off, s.keys())))
+      e.effect = off.index;
   }
   if (e.effect < 0) return s.Refuse("unknown effect; the mouse offers: " + JoinChoices(names));
-  if (speed && !(e.speed = ParseIntIn(*speed, 1, 3))) return s.Refuse("the speed must be 1 to 3");
-  if (bright && !(e.brightness = ParseIntIn(*bright, 1, 4))) return s.Refuse("the brightness must be 1 to 4");
-  if (dir) {
-    if (*dir != "up" && *dir != "down") return s.Refuse("the direction is up or down");
-    e.up = *dir == "up";
-  }
-  if (option && !(e.option = ParseOnOff(*option))) return s.Refuse("use --option on or off");
-  if (colours && !(e.colours = ParseColours(*colours))) return s.Refuse("colours are given as RRGGBB,RRGGBB,...");
+  // Ranges depend on the effect and the page; the editor refuses values
+  // outside them with the range the effect has.
+  OptionReader r;
+  const bool two = ed.LightPage() == MouseLightPage::kTwoLight;
+  if (auto l = r.Int(o.light, 1, two ? 2 : 1, two ? "the mouse has two lights: --light 1 or 2" : "the mouse has one light"))
+    e.light = *l - 1;
+  e.speed = r.Int(o.speed, 0, 255, "the speed is a number");
+  e.brightness = r.Int(o.brightness, 0, 255, "the brightness is a number");
+  e.up = r.Either(o.direction, "up", "down", "--direction");
+  e.option = r.OnOff(o.option, "--option");
+  e.colours = r.Colours(o.colours);
+  e.sub_option = r.Int(o.sub, 0, 255, "the sub-option is a number");
+  e.value1 = r.Int(o.value1, 0, 255, "--value1 is a number");
+  e.value2 = r.Int(o.value2, 0, 255, "--value2 is a number");
+  if (!r.ok()) return s.Refuse(r.error());
   return s.Finish(ed.SetMouseLight(e));
 }
 
@@ -565,7 +499,7 @@ NIMBREL_COMMAND("rate", "rate set HZ  [--apply]", RunRate);
 NIMBREL_COMMAND("pointer", "pointer set [--speed N] [--scroll N|page] [--double-click MS] [--precision on|off] [--trails N]  [--apply]", RunPointer);
 NIMBREL_COMMAND("lod", "lod set LEVEL  [--apply]", RunLod);
 NIMBREL_COMMAND("debounce", "debounce set MS  [--apply]", RunDebounce);
-NIMBREL_COMMAND("light", "light list | light set EFFECT [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...]  [--apply]", RunLight);
+NIMBREL_COMMAND("light", "light list | light set EFFECT [--light 1|2] [--speed N] [--brightness N] [--direction up|down] [--option on|off] [--colours RRGGBB,...] [--sub N] [--value1 N] [--value2 N]  [--apply]", RunLight);
 NIMBREL_COMMAND("mode", "mode set N [--send]  (--send also sets the mouse to it)", RunMode);
 
 }  // namespace nimbrel::cli

@@ -23,11 +23,11 @@ constexpr std::array<int, 11> kDblClickTimes = {900, 830, 760, 690, 620, 550, 48
 
 bool Contains(std::span<const int> v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
+}  // namespace
+
 std::uint32_t ColourMask(std::size_t used) {
   return used >= 32 ? 0xFFFFFFFFu : ((1u << used) - 1u);
 }
-
-}  // namespace
 
 ProfileEditor::ProfileEditor(ProfileRecord& pro, const GlobalSettings& gVar, const DeviceDescriptions& desc,
                              const MacroLookup* macros, ApplyRequester* apply, std::array<int, 3>* cur_dpi_level)
@@ -384,83 +384,54 @@ EditResult ProfileEditor::SetDebounce(int index) {
   return EditResult::Stored();
 }
 
-// ----------------------------------------------------------- mouse lighting
+// ----------------------------------------------------------------- keyboard
 
-MouseLightPage ProfileEditor::LightPage() const { return MouseLightPage::kStandard; }
-
-std::vector<OfferedEffect> ProfileEditor::OfferedMouseEffects() const {
-  std::vector<OfferedEffect> out;
-  const auto& ms = desc_.Ms;
-  int count = ms.EffectNum;
-  if (count == 0) {
-    while (count < kMouseLedSlots && ms.ledSlots[static_cast<std::size_t>(count)].enabled()) ++count;
-  }
-  count = std::min(count, kMouseLedSlots);
-  for (int i = 0; i < count; ++i) {
-    if (ms.LedMask & (1u << i)) continue;
-    const int id = ms.ledSlots[static_cast<std::size_t>(i)].effect();
-    std::string text;
-    if ((gVar_.nMsFw & 0xF) == 3 && id == 8) text = "tc_ms3_led8";
-    else if ((gVar_.nMsFw & 0xF) == 3 && id == 11) text = "tc_ms_led11";
-    else if (id == 0) text = "tc_ms_led10";
-    else if (id >= 1 && id <= 9) text = "tc_ms_led" + std::to_string(id);
-    else if (id == 10) text = "tc_ms2_led13";
-    out.push_back({i, text});
-  }
-  return out;
+int ProfileEditor::KeyboardKeyCount() const {
+  return std::min(desc_.Kb.nKeyNum > 0 ? desc_.Kb.nKeyNum : kProfileKbKeys, kProfileKbKeys);
 }
 
-EditResult ProfileEditor::SetMouseLight(const MouseLightEdit& e) {
-  const auto offered = OfferedMouseEffects();
-  const bool known = std::any_of(offered.begin(), offered.end(), [&](const OfferedEffect& o) { return o.index == e.effect; });
-  if (!known || e.effect > kMaxLedRecordIndex) return EditResult::RefusedLiteral("The mouse does not offer this effect");
-  const MouseLedSlot& slot = desc_.Ms.ledSlots[static_cast<std::size_t>(e.effect)];
-  if (e.speed && (*e.speed < 1 || *e.speed > 3)) return EditResult::RefusedLiteral("The speed must be 1 to 3");
-  if (e.brightness && (*e.brightness < 1 || *e.brightness > 4))
-    return EditResult::RefusedLiteral("The brightness must be 1 to 4");
-  if (e.colours && (e.colours->empty() || e.colours->size() > kMouseLedColours))
-    return EditResult::RefusedLiteral("Give 1 to 8 colours");
-  MouseModeBlock& mb = Mode();
-  mb.nLedEffect = e.effect;
-  MouseLedRecord& r = mb.led[static_cast<std::size_t>(e.effect)];
-  if (e.speed) r.nSpeed = *e.speed;
-  if (e.brightness) r.nBrightness = *e.brightness;
-  if (e.up) r.nDirection = *e.up ? 3 : 4;
-  else if (r.nDirection.get() != 3 && r.nDirection.get() != 4) r.nDirection = 4;
-  if (e.option) r.bOption = *e.option ? 1 : 0;
-  if (e.colours) {
-    for (std::size_t i = 0; i < e.colours->size(); ++i) r.clr[i] = (*e.colours)[i] & 0xFFFFFF;
-    r.dwColorMask = ColourMask(e.colours->size());
-  } else if (slot.colourCount() == 0 && slot.effect() == 8) {
-    r.dwColorMask = 0xFF;  // the effect that cycles through every colour
+bool ProfileEditor::KeyboardKeyMarked(int slot) const {
+  if (slot < 0 || slot >= kProfileKbKeys) return false;
+  const KeyInfo& cur = pro_.Keyboard().keys[static_cast<std::size_t>(slot)];
+  const KeyInfo& def = desc_.Kb.g_defKEY[static_cast<std::size_t>(slot)];
+  return cur.FunID.get() != def.FunID.get() || cur.Modifiers != def.Modifiers || cur.Key1 != def.Key1 ||
+         cur.Key2 != def.Key2;
+}
+
+// The keyboard's macro limit: the distinct macros and bullets that the keys
+// of key table 0 hold (at most 50 are collected) may not grow beyond
+// nMaxAssignedMacros; a macro some key already holds is always accepted.
+EditResult ProfileEditor::CheckKeyboardMacro(const KeyInfo& result) const {
+  if (result.kind() != kKindMacro) return EditResult::Stored();
+  const KeyboardSection& kb = pro_.Keyboard();
+  std::set<std::uint32_t> ids;
+  for (int j = 0; j < kProfileKbKeys && ids.size() < kMaxKbMacroIds; ++j) {
+    const KeyInfo& k = kb.keys[static_cast<std::size_t>(j)];
+    if ((k.kind() == kKindMacro && macros_ && macros_->FindMacro(k.MacroID.get())) ||
+        (k.kind() == kKindBullet && macros_ && macros_->FindBullet(k.MacroID.get())))
+      ids.insert(k.MacroID.get());
   }
-  ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  if (!ids.count(result.MacroID.get()) && static_cast<int>(ids.size()) >= gVar_.limits.nMaxAssignedMacros)
+    return EditResult::RefusedText("tc_msg26");
   return EditResult::Stored();
 }
 
-// ----------------------------------------------------------------- keyboard
-
 EditResult ProfileEditor::StoreKeyboardKey(int slot, const KeyInfo& result, const KeyContext* names) {
-  const int nkeys = std::min(desc_.Kb.nKeyNum > 0 ? desc_.Kb.nKeyNum : kProfileKbKeys, kProfileKbKeys);
-  if (slot < 0 || slot >= nkeys) return EditResult::RefusedLiteral("No such key");
+  if (slot < 0 || slot >= KeyboardKeyCount()) return EditResult::RefusedLiteral("No such key");
   KeyboardSection& kb = pro_.Keyboard();
-  if (result.kind() == kKindMacro) {
-    std::set<std::uint32_t> ids;
-    for (int j = 0; j < kProfileKbKeys && ids.size() < kMaxKbMacroIds; ++j) {
-      const KeyInfo& k = kb.keys[static_cast<std::size_t>(j)];
-      if ((k.kind() == kKindMacro && macros_ && macros_->FindMacro(k.MacroID.get())) ||
-          (k.kind() == kKindBullet && macros_ && macros_->FindBullet(k.MacroID.get())))
-        ids.insert(k.MacroID.get());
-    }
-    if (!ids.count(result.MacroID.get()) && static_cast<int>(ids.size()) >= gVar_.limits.nMaxAssignedMacros)
-      return EditResult::RefusedText("tc_msg26");
-  }
+  if (EditResult r = CheckKeyboardMacro(result); r.refused()) return r;
   KeyInfo& cur = kb.keys[static_cast<std::size_t>(slot)];
   if (cur.kind() == kKindKey && result.kind() == kKindKey && cur.Modifiers == result.Modifiers &&
       cur.Key1 == result.Key1)
     return EditResult::Unchanged();
+  // The key starts again from its default entry (its rectangle, matrix and
+  // LED positions and Fn slot) and takes the function from the result. The
+  // Fn-layer function the key had is kept: resetting it would drop an Fn
+  // assignment made on its own.
+  const KeyFunction fn = cur.FnKey;
   const KeyInfo& def = desc_.Kb.g_defKEY[static_cast<std::size_t>(slot)];
   cur = def;
+  if (def.nFnInx.get() >= 0) cur.FnKey = fn;
   cur.FunID = result.FunID;
   cur.MacroID = result.MacroID;
   cur.Param = result.Param;
@@ -474,6 +445,32 @@ EditResult ProfileEditor::StoreKeyboardKey(int slot, const KeyInfo& result, cons
   return EditResult::Stored();
 }
 
+EditResult ProfileEditor::StoreKeyboardFnKey(int slot, const KeyInfo& result, const KeyContext* names) {
+  if (slot < 0 || slot >= KeyboardKeyCount()) return EditResult::RefusedLiteral("No such key");
+  KeyboardSection& kb = pro_.Keyboard();
+  KeyInfo& cur = kb.keys[static_cast<std::size_t>(slot)];
+  const int f = cur.nFnInx.get();
+  if (f < 0 || f >= kFnSlots) return EditResult::RefusedLiteral("This key has no Fn function");
+  // The device keeps macros only for a key's own function: the Fn layer
+  // holds key codes.
+  if (result.kind() == kKindMacro || result.kind() == kKindBullet)
+    return EditResult::RefusedLiteral("The Fn layer takes no macros");
+  KeyFunction& fn = cur.FnKey;
+  if (fn.kind() == kKindKey && result.kind() == kKindKey && fn.Modifiers == result.Modifiers && fn.Key1 == result.Key1 &&
+      fn.Key2 == result.Key2)
+    return EditResult::Unchanged();
+  fn.FunID = result.FunID;
+  fn.MacroID = 0;
+  fn.Param = result.Param;
+  fn.Modifiers = result.Modifiers;
+  fn.Key1 = result.Key1;
+  fn.Key2 = result.Key2;
+  fn.ModVk = result.ModVk;
+  const std::string name = names ? GetKeyName(ToKeyInfo(fn), *names) : std::string();
+  g_pfnLog("Fn Key[%d][%d] set to %s (funid=0x%08x)", kb.nKeyTable.get(), slot, name.c_str(), fn.FunID.get());
+  ApplyNow(ApplyTarget::kKeyboard, kApplyKeys);
+  return EditResult::Stored();
+}
 
 EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
   const auto& kbd = desc_.Kb;

@@ -84,14 +84,31 @@ struct DpiLevelEdit {
 // The mouse lighting of a mode as the lighting page commits it; an empty
 // field is left as it is.
 struct MouseLightEdit {
-  int effect = 0;  // standard/single-light: the effect index; two-light: light 1's effect
-  std::optional<int> effect2;  // two-light page: light 2's effect
-  int light = 0;               // two-light page: which light the values below are for (0, 1)
-  std::optional<int> speed;
+  int effect = 0;  // the effect index; two-light page: the effect of `light`
+  int light = 0;   // two-light page: the light the edit is for (0 light 1, 1 light 2)
+  std::optional<int> speed;       // standard 1..3; single-light: its timing slider; two-light 1..4
   std::optional<int> brightness;  // 1..4
   std::optional<bool> up;         // direction: up (3) or down (4)
   std::optional<bool> option;
   std::optional<std::vector<std::uint32_t>> colours;  // the used colours, in order
+  // Single-light page: the sub-option and the two values it shows.
+  std::optional<int> sub_option;
+  std::optional<int> value1;  // 1..10, shown for sub-options 2 and 3
+  std::optional<int> value2;  // 1..10, shown for sub-option 3
+};
+
+// What the mouse lighting page shows for one effect: the controls a change
+// may touch. A value of 0 means the control is hidden.
+struct MouseLightControls {
+  int speed_min = 1;
+  int speed_max = 0;
+  int brightness_max = 0;
+  bool direction = false;
+  bool option = false;
+  int colours = 0;                // swatches shown
+  std::vector<int> sub_options;   // single-light page: the sub-option list
+  bool value1 = false;            // single-light page: shown for the sub-option asked about
+  bool value2 = false;
 };
 
 // A keyboard lighting change; an empty field is left as it is.
@@ -188,13 +205,28 @@ class ProfileEditor {
   EditResult SetDebounce(int index);
 
   // ---- mouse lighting ----
+  // The page is chosen by the mouse's variant word (MsFw), as the apply
+  // chooses the lighting layout.
   MouseLightPage LightPage() const;
   std::vector<OfferedEffect> OfferedMouseEffects() const;
+  // The controls shown for effect e; on the single-light page the values
+  // shown depend on the sub-option (-1: the stored one).
+  MouseLightControls LightControls(int effect, int sub_option = -1) const;
+  // The effect of light 0 or 1 on the two-light page; the effect index on
+  // the other pages.
+  int StoredLightEffect(int light = 0) const;
   EditResult SetMouseLight(const MouseLightEdit& e);
 
   // ---- keyboard ----
   // Stores the picker's result on key slot s of key table 0.
   EditResult StoreKeyboardKey(int slot, const KeyInfo& result, const KeyContext* names = nullptr);
+  // Stores a function on the Fn layer of key slot s (keys with an Fn slot).
+  EditResult StoreKeyboardFnKey(int slot, const KeyInfo& result, const KeyContext* names = nullptr);
+  // The keys of the keyboard (the description's key count, at most 132).
+  int KeyboardKeyCount() const;
+  // Whether key slot s holds another function than its default (the mark
+  // on the keyboard picture).
+  bool KeyboardKeyMarked(int slot) const;
   EditResult SetKeyboardLight(const KbLightEdit& e);
   EditResult SelectColourGroup(int group);
   EditResult SetGroupKeyColour(int group, int matrix_index, std::uint32_t colour);
@@ -212,6 +244,10 @@ class ProfileEditor {
   const KeyInfo& Slot(int mode, int slot) const;
   const KeyInfo& DefaultKey(int mode, int slot) const;
   bool HoldsGun(const KeyInfo& ki) const;
+  EditResult SetStandardLight(const MouseLightEdit& e, const MouseLightControls& c);
+  EditResult SetSingleLight(const MouseLightEdit& e, const MouseLightControls& c);
+  EditResult SetTwoLight(const MouseLightEdit& e, const MouseLightControls& c);
+  EditResult CheckKeyboardMacro(const KeyInfo& result) const;
   void ApplyNow(ApplyTarget t, std::uint32_t flags);
 
   ProfileRecord& pro_;
@@ -221,6 +257,9 @@ class ProfileEditor {
   ApplyRequester* apply_;
   std::array<int, 3>* cur_dpi_level_;
 };
+
+// The selection mask of the first `used` colours (bit i: colour i is used).
+std::uint32_t ColourMask(std::size_t used);
 
 // The text of a refusal: the language text of its id, or its fixed text.
 std::string RefusalText(const EditResult& r, const TextLookup& texts);

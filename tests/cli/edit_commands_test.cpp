@@ -82,10 +82,11 @@ TEST(EditCommands, DpiRateAndLight) {
   EXPECT_TRUE(Has(r.out, "\"colour\": \"FF8000\"")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"on\": false")) << r.out;
   EXPECT_EQ(ctl({"rate", "set", "1000"}).rc, 0);
-  r = ctl({"light", "set", "2", "--speed", "3", "--colours", "FF0000,00FF00"});
+  r = ctl({"light", "set", "1", "--speed", "3", "--colours", "FF0000"});
   ASSERT_EQ(r.rc, 0) << r.err;
   r = ctl({"--json", "light", "list"});
-  EXPECT_TRUE(Has(r.out, "\"current\": 2")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"current\": 1")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"page\": \"standard\"")) << r.out;
 }
 
 }  // namespace

@@ -340,6 +340,124 @@ TEST_F(EditorFixture, MouseLightingStandardPage) {
   EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.up = false; })).stored());
   EXPECT_EQ(mb.led[2].nDirection.get(), 4);
   EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.speed = 4; })).refused());
+  // Only the controls the effect shows take values.
+  desc.Ms.ledSlots[3].w[3] = 0;
+  EXPECT_EQ(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 3; e.speed = 1; })).literal,
+            "This effect has no speed");
+  EXPECT_EQ(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) {
+              e.effect = 3;
+              e.colours = std::vector<std::uint32_t>{1, 2, 3, 4};
+            })).literal,
+            "This effect takes 1 to 3 colours");
+  EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 3; e.light = 1; })).refused());
+}
+
+TEST_F(EditorFixture, MouseLightingSingleLightPage) {
+  gVar.nMsFw = 0x101;  // the first one-light line
+  desc.Ms.LedMask = 0x1;
+  auto ed = Editor();
+  ASSERT_EQ(ed.LightPage(), MouseLightPage::kSingleLight);
+  const auto offered = ed.OfferedMouseEffects();
+  ASSERT_EQ(offered.size(), 4u);
+  EXPECT_EQ(offered[0].index, 1);
+  EXPECT_EQ(offered[0].text_id, "tc_ms2_led1");
+  EXPECT_EQ(offered[2].text_id, "tc_ms2_led10");
+  auto& mb = pro.Mouse().mode[0];
+  auto light = [&](auto f) { return ed.SetMouseLight(Edit<MouseLightEdit>(f)); };
+  struct Refusal {
+    const char* what;
+    EditResult r;
+    const char* literal;
+  } refusals[] = {
+      {"masked effect", light([](auto& e) { e.effect = 0; }), "The mouse does not offer this effect"},
+      {"steady light has no speed", light([](auto& e) { e.effect = 1; e.speed = 2; }), "This effect has no speed"},
+      {"timing slider 1..5", light([](auto& e) { e.effect = 2; e.speed = 6; }), "The speed of this effect is 1 to 5"},
+      {"no colour on this line", light([](auto& e) { e.effect = 1; e.colours = std::vector<std::uint32_t>{1}; }),
+       "This effect takes no colours"},
+      {"no direction", light([](auto& e) { e.effect = 2; e.up = true; }), "This effect has no direction"},
+      {"list 1 has no sub-option 1", light([](auto& e) { e.effect = 3; e.sub_option = 1; }),
+       "The sub-option of this effect is one of: 2, 3"},
+      {"value 1 needs sub-option 2 or 3", light([](auto& e) { e.effect = 2; e.sub_option = 1; e.value1 = 5; }),
+       "The first value is shown only with sub-option 2 or 3"},
+      {"value 2 needs sub-option 3", light([](auto& e) { e.effect = 2; e.sub_option = 2; e.value2 = 5; }),
+       "The second value is shown only with sub-option 3"},
+      {"values 1..10", light([](auto& e) { e.effect = 2; e.sub_option = 3; e.value2 = 11; }),
+       "The second value of this effect is 1 to 10"},
+  };
+  for (const auto& c : refusals) EXPECT_EQ(c.r.literal, c.literal) << c.what;
+  EXPECT_TRUE(apply.requests.empty());
+  EXPECT_EQ(mb.nLedEffect.get(), 0);
+
+  ASSERT_TRUE(light([](auto& e) { e.effect = 1; e.brightness = 3; }).stored());
+  EXPECT_EQ(mb.nLedEffect.get(), 1);
+  EXPECT_EQ(mb.led[1].nBrightness.get(), 3);
+  ASSERT_TRUE(light([](auto& e) { e.effect = 2; e.speed = 5; e.sub_option = 3; e.value1 = 7; e.value2 = 9; }).stored());
+  EXPECT_EQ(mb.led[2].nSpeed.get(), 5);
+  EXPECT_EQ(mb.led[2].dwOptions.get(), 0x090703u) << "sub-option | value1 << 8 | value2 << 16";
+  // The period slider of effect 4 runs to 6 and lands in its speed word
+  // (word 61 of the lighting block); zero option bytes are written as the
+  // sliders show them, 4 and 3.
+  ASSERT_TRUE(light([](auto& e) { e.effect = 4; e.speed = 6; e.sub_option = 2; }).stored());
+  EXPECT_EQ(mb.led[4].nSpeed.get(), 6);
+  EXPECT_EQ(mb.led[4].dwOptions.get(), 0x030402u);
+  EXPECT_EQ(ed.LightControls(4).value1, true) << "the stored sub-option decides what is shown";
+  EXPECT_EQ(apply.requests.size(), 3u);
+  EXPECT_EQ(apply.requests.back().second, kApplyGeneral);
+
+  // Without the DPI switch options, no sub-option is offered.
+  desc.Ms.HideDpiSw = 1;
+  EXPECT_EQ(light([](auto& e) { e.effect = 2; e.sub_option = 2; }).literal, "This effect has no sub-option");
+  // The second line: one colour on effects 1 and 2, no sub-options.
+  desc.Ms.HideDpiSw = 0;
+  gVar.nMsFw = 0x201;
+  EXPECT_TRUE(ed.LightControls(2).sub_options.empty());
+  ASSERT_TRUE(light([](auto& e) { e.effect = 2; e.colours = std::vector<std::uint32_t>{0x123456}; }).stored());
+  EXPECT_EQ(mb.led[2].clr[0].get(), 0x123456u);
+  EXPECT_TRUE(light([](auto& e) { e.effect = 2; e.colours = std::vector<std::uint32_t>{1, 2}; }).refused());
+}
+
+TEST_F(EditorFixture, MouseLightingTwoLightPage) {
+  gVar.nMsFw = 0x301;
+  desc.Ms.ledSlots[0].w = {1, 0, 0, 0, 1, 0, 1, 1};
+  desc.Ms.ledSlots[1].w = {1, 0, 1, 1, 0, 0, 0, 7};
+  desc.Ms.ledSlots[3].w = {1, 0, 3, 1, 0, 0, 0, 0};
+  desc.Ms.LedMask = 0x1F;  // the mask is the other pages' business
+  auto& mb = pro.Mouse().mode[0];
+  mb.nLedEffect = 0x00030001;
+  auto ed = Editor();
+  ASSERT_EQ(ed.LightPage(), MouseLightPage::kTwoLight);
+  ASSERT_EQ(ed.OfferedMouseEffects().size(), 5u);
+  EXPECT_EQ(ed.OfferedMouseEffects()[3].text_id, "tc_ms2_led13");
+  EXPECT_EQ(ed.StoredLightEffect(0), 1);
+  EXPECT_EQ(ed.StoredLightEffect(1), 3);
+  auto light = [&](auto f) { return ed.SetMouseLight(Edit<MouseLightEdit>(f)); };
+
+  EXPECT_EQ(light([](auto& e) { e.effect = 1; e.speed = 5; }).literal, "The speed of this effect is 1 to 4");
+  EXPECT_EQ(light([](auto& e) { e.effect = 1; e.option = true; }).literal, "This effect has no on/off option")
+      << "the page keeps its check box hidden";
+  EXPECT_EQ(light([](auto& e) { e.effect = 1; e.light = 2; }).literal, "The mouse has two lights: 1 and 2");
+  EXPECT_EQ(light([](auto& e) { e.effect = 3; e.colours = std::vector<std::uint32_t>{1}; }).literal,
+            "This effect takes no colours");
+  EXPECT_EQ(mb.nLedEffect.get(), 0x00030001);
+
+  // Light 2 changes only bits 16..23 and record 1.
+  ASSERT_TRUE(light([](auto& e) { e.light = 1; e.effect = 1; e.speed = 4; e.colours = std::vector<std::uint32_t>{0xAA, 0xBB}; }).stored());
+  EXPECT_EQ(mb.nLedEffect.get(), 0x00010001);
+  EXPECT_EQ(mb.led[1].nSpeed.get(), 4);
+  EXPECT_EQ(mb.led[1].clr[1].get(), 0xBBu);
+  EXPECT_EQ(mb.led[1].dwColorMask.get(), 0x83u) << "0xFF with the bits of the unselected swatches 2..6 cleared";
+  EXPECT_EQ(mb.led[0].nSpeed.get(), 0);
+  // Light 1 on effect 0: its first colour is always selected.
+  ASSERT_TRUE(light([](auto& e) { e.effect = 0; e.brightness = 2; }).stored());
+  EXPECT_EQ(mb.nLedEffect.get(), 0x00010000);
+  EXPECT_EQ(mb.led[0].nBrightness.get(), 2);
+  EXPECT_EQ(mb.led[0].dwColorMask.get() & 1u, 1u);
+  // An effect byte above 4 reads as 0.
+  mb.nLedEffect = 0x00090002;
+  EXPECT_EQ(ed.StoredLightEffect(1), 0);
+  ASSERT_TRUE(light([](auto& e) { e.effect = 3; }).stored());
+  EXPECT_EQ(mb.nLedEffect.get(), 0x00000003);
+  for (const auto& r : apply.requests) EXPECT_EQ(r.second, kApplyGeneral);
 }
 
 TEST_F(EditorFixture, KeyboardKeySameCombinationIsANoOp) {
@@ -370,6 +488,46 @@ TEST_F(EditorFixture, KeyboardKeySameCombinationIsANoOp) {
   EXPECT_EQ(ed.StoreKeyboardKey(3, m).text_id, "tc_msg26");
   m.MacroID = 7;
   EXPECT_TRUE(ed.StoreKeyboardKey(3, m).stored());
+}
+
+TEST_F(EditorFixture, KeyboardFnLayer) {
+  desc.Kb.nKeyNum = 10;
+  desc.Kb.g_defKEY[2] = Combo(0, 'F', 0, 3);
+  desc.Kb.g_defKEY[2].nFnInx = 1;
+  desc.Kb.g_defKEY[2].FnKey = Fun(kKindMedia2, kIdMute).Function();
+  desc.Kb.g_defKEY[3] = Combo(0, 'G', 0, 4);
+  desc.Kb.g_defKEY[3].nFnInx = -1;
+  auto& keys = pro.Keyboard().keys;
+  keys[2] = desc.Kb.g_defKEY[2];
+  keys[3] = desc.Kb.g_defKEY[3];
+  auto ed = Editor();
+  test::LogCapture log;
+  EXPECT_FALSE(ed.KeyboardKeyMarked(2));
+  ASSERT_TRUE(ed.StoreKeyboardFnKey(2, Combo(kModLCtrl, 'X')).stored());
+  EXPECT_EQ(keys[2].FnKey.Key1, 'X');
+  EXPECT_EQ(keys[2].FnKey.Modifiers, kModLCtrl);
+  EXPECT_EQ(keys[2].Key1, 'F') << "the key's own function stays";
+  EXPECT_FALSE(ed.KeyboardKeyMarked(2)) << "the mark follows the key's own function";
+  EXPECT_TRUE(log.Contains("Fn Key[0][2] set to"));
+  EXPECT_EQ(ed.StoreKeyboardFnKey(2, Combo(kModLCtrl, 'X')).status, EditStatus::kUnchanged);
+  KeyInfo macro = Fun(kKindMacro, 0);
+  macro.MacroID = 7;
+  macros.macros[7] = {};
+  EXPECT_EQ(ed.StoreKeyboardFnKey(2, macro).literal, "The Fn layer takes no macros");
+  EXPECT_EQ(ed.StoreKeyboardFnKey(3, Combo(0, 'Y')).literal, "This key has no Fn function");
+  EXPECT_EQ(ed.StoreKeyboardFnKey(10, Combo(0, 'Y')).literal, "No such key");
+  // Storing the key's own function starts from the default entry but keeps
+  // the Fn-layer function set above.
+  ASSERT_TRUE(ed.StoreKeyboardKey(2, Combo(0, 'Q')).stored());
+  EXPECT_EQ(keys[2].Key1, 'Q');
+  EXPECT_EQ(keys[2].FnKey.Key1, 'X');
+  EXPECT_EQ(keys[2].nFnInx.get(), 1);
+  EXPECT_TRUE(ed.KeyboardKeyMarked(2));
+  ASSERT_TRUE(ed.StoreKeyboardKey(2, desc.Kb.g_defKEY[2]).stored());
+  EXPECT_FALSE(ed.KeyboardKeyMarked(2));
+  std::vector<std::uint32_t> flags;
+  for (auto& r : apply.requests) flags.push_back(r.second);
+  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyKeys, kApplyKeys, kApplyKeys}));
 }
 
 TEST_F(EditorFixture, KeyboardAndPadLighting) {

@@ -1,0 +1,60 @@
+#include "cli/edit_options.h"
+
+#include "cli/cli.h"
+#include "cli/edit_session.h"
+
+namespace nimbrel::cli {
+
+LightOptions::LightOptions(std::vector<std::string>& args)
+    : speed(TakeOption(args, "--speed")),
+      brightness(TakeOption(args, "--brightness")),
+      direction(TakeOption(args, "--direction")),
+      option(TakeOption(args, "--option")),
+      colours(TakeOption(args, "--colours")),
+      light(TakeOption(args, "--light")),
+      sub(TakeOption(args, "--sub")),
+      value1(TakeOption(args, "--value1")),
+      value2(TakeOption(args, "--value2")) {
+  if (auto one = TakeOption(args, "--colour"); one && !colours) colours = one;
+}
+
+void OptionReader::Fail(const std::string& refusal) {
+  if (error_.empty()) error_ = refusal;
+}
+
+std::optional<int> OptionReader::Int(const std::optional<std::string>& text, int lo, int hi,
+                                     const std::string& refusal) {
+  if (!text) return std::nullopt;
+  auto v = ParseIntIn(*text, lo, hi);
+  if (!v) Fail(refusal);
+  return v;
+}
+
+std::optional<bool> OptionReader::OnOff(const std::optional<std::string>& text, const std::string& option_name) {
+  return Either(text, "on", "off", option_name);
+}
+
+std::optional<bool> OptionReader::Either(const std::optional<std::string>& text, const char* yes_word,
+                                         const char* no_word, const std::string& option_name) {
+  if (!text) return std::nullopt;
+  if (*text == yes_word) return true;
+  if (*text == no_word) return false;
+  Fail("use " + option_name + " " + yes_word + " or " + no_word);
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> OptionReader::Colour(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto c = ParseColour(*text);
+  if (!c) Fail("colours are given as RRGGBB");
+  return c;
+}
+
+std::optional<std::vector<std::uint32_t>> OptionReader::Colours(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto c = ParseColours(*text);
+  if (!c) Fail("colours are given as RRGGBB,RRGGBB,...");
+  return c;
+}
+
+}  // namespace nimbrel::cli

@@ -1,0 +1,42 @@
+// The options the editing commands share: the lighting options of the
+// mouse, keyboard and pad commands, taken from the arguments before the
+// session opens, and a reader that turns option texts into values and keeps
+// the first refusal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nimbrel::cli {
+
+// --speed, --brightness, --direction, --option, --colour/--colours (one
+// list either way), --light, --sub, --value1, --value2; each is empty when
+// not given.
+struct LightOptions {
+  explicit LightOptions(std::vector<std::string>& args);
+  std::optional<std::string> speed, brightness, direction, option, colours, light, sub, value1, value2;
+};
+
+class OptionReader {
+ public:
+  // A whole number in [lo, hi]; otherwise the refusal is kept.
+  std::optional<int> Int(const std::optional<std::string>& text, int lo, int hi, const std::string& refusal);
+  // on or off.
+  std::optional<bool> OnOff(const std::optional<std::string>& text, const std::string& option_name);
+  // One of two words: true for `yes_word`, false for `no_word`.
+  std::optional<bool> Either(const std::optional<std::string>& text, const char* yes_word, const char* no_word,
+                             const std::string& option_name);
+  std::optional<std::uint32_t> Colour(const std::optional<std::string>& text);
+  std::optional<std::vector<std::uint32_t>> Colours(const std::optional<std::string>& text);
+  void Fail(const std::string& refusal);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+};
+
+}  // namespace nimbrel::cli

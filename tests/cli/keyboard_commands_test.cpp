@@ -1,0 +1,154 @@
+// The keyboard and pad editing commands end to end on the bundled product
+// data and a fresh per-user folder: what a command stores is read back from
+// the bytes of pro.dct, and a refusal leaves pro.dct byte-identical.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "base/file_io.h"
+#include "cli/cli_test_util.h"
+#include "model/profile_record.h"
+#include "support/test_support.h"
+
+namespace nimbrel::cli {
+namespace {
+
+struct Ctl {
+  test::TempDir home;
+  CtlResult operator()(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
+    return RunCtl(home.path(), args);
+  }
+  std::vector<std::uint8_t> Store() const {
+    return ReadWholeFile(home.path() / "Nimbrel" / "pro.dct").value_or(std::vector<std::uint8_t>{});
+  }
+  // The first record of the store: a fresh folder's only (and current) profile.
+  ProfileRecord Current() const {
+    ProfileRecord pro{};
+    const auto bytes = Store();
+    if (bytes.size() >= sizeof pro) std::memcpy(static_cast<void*>(&pro), bytes.data(), sizeof pro);
+    return pro;
+  }
+};
+
+// Key lines of the bundled keyboard: K1 Esc (matrix 1, no Fn slot), K2 F1
+// (Fn slot 0), K18 the digit 1 (matrix 18), K39 Q.
+TEST(KeyboardCommands, StoredBytes) {
+  Ctl ctl;
+  const struct {
+    std::vector<std::string> args;
+    std::function<void(const ProfileRecord&)> check;
+  } cases[] = {
+      {{"kb", "key", "set", "Esc", "keys", "Ctrl+Shift+Z"},
+       [](const ProfileRecord& p) {
+         const KeyInfo& k = p.Keyboard().keys[0];
+         EXPECT_EQ(k.FunID.get(), 0x020000A1u);
+         EXPECT_EQ(k.Modifiers, kModLCtrl | kModLShift);
+         EXPECT_EQ(k.Key1, 'Z');
+         EXPECT_EQ(k.nMatrixInx.get(), 1) << "the default entry's matrix index";
+       }},
+      {{"kb", "key", "set", "--layer", "fn", "F1", "media", "mute"},
+       [](const ProfileRecord& p) {
+         EXPECT_EQ(p.Keyboard().keys[1].FnKey.FunID.get(), 0x04000028u);
+         EXPECT_EQ(p.Keyboard().keys[1].FunID.get(), 0x020000A0u) << "F1 itself stays";
+       }},
+      {{"kb", "key", "set", "matrix:18", "left"},
+       [](const ProfileRecord& p) { EXPECT_EQ(p.Keyboard().keys[17].FunID.get(), 0x01000011u); }},
+      {{"kb", "key", "set", "k39", "fn"}, [](const ProfileRecord& p) { EXPECT_TRUE(p.Keyboard().keys[38].IsFnKey()); }},
+      {{"kb", "key", "set", "Q", "macro", "Good game"},
+       [](const ProfileRecord& p) {
+         EXPECT_EQ(p.Keyboard().keys[38].kind(), kKindMacro);
+         EXPECT_NE(p.Keyboard().keys[38].MacroID.get(), 0u);
+       }},
+      {{"kb", "key", "set", "1", "default"},
+       [](const ProfileRecord& p) { EXPECT_EQ(p.Keyboard().keys[17].Key1, 0x31) << "the digit's own key again"; }},
+      {{"kb", "light", "set", "2", "--speed", "3", "--colour", "00FF00"},
+       [](const ProfileRecord& p) {
+         EXPECT_EQ(p.Keyboard().nKbLedEffect().get(), 2);
+         EXPECT_EQ(p.Keyboard().effect[2].nSpeed.get(), 3);
+         EXPECT_EQ(p.Keyboard().effect[2].clr[0].get(), 0x00FF00u);
+       }},
+      {{"kb", "group", "2"}, [](const ProfileRecord& p) { EXPECT_EQ(p.Keyboard().nCurGameGroup.get(), 1); }},
+      {{"pad", "light", "set", "3", "--speed", "2", "--direction", "cw", "--colours", "FF0000,00FF00"},
+       [](const ProfileRecord& p) {
+         const PadEffectRecord& r = p.Pad().effect[3];
+         EXPECT_EQ(p.Pad().nPadLedEffect().get(), 3);
+         EXPECT_EQ(r.nSpeed.get(), 2);
+         EXPECT_EQ(r.nDirection.get(), 6);
+         EXPECT_EQ(r.clr[0].get(), 0x0000FFu) << "red in the low byte";
+         EXPECT_EQ(r.dwColorMask.get(), 0x3u);
+       }},
+  };
+  for (const auto& c : cases) {
+    const auto r = ctl(c.args);
+    ASSERT_EQ(r.rc, 0) << c.args[2] << ": " << r.err;
+    EXPECT_TRUE(Has(r.out, "Saved.")) << r.out;
+    SCOPED_TRACE(c.args[2] + " " + c.args.back());
+    c.check(ctl.Current());
+  }
+}
+
+TEST(KeyboardCommands, RefusalsAndNoOpsLeaveTheStoreAlone) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"kb", "key", "set", "Esc", "keys", "Ctrl+Shift+Z"}).rc, 0);
+  const auto before = ctl.Store();
+  ASSERT_FALSE(before.empty());
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // in stderr; empty: accepted without a change
+  } cases[] = {
+      {{"kb", "key", "set", "Esc", "keys", "Ctrl+Shift+Z"}, ""},
+      {{"kb", "key", "set", "nope", "left"}, "K1 to K104, matrix:N, or one of the keys' names: Esc, F1"},
+      {{"kb", "key", "set", "matrix:200", "left"}, "no key has the matrix index"},
+      {{"kb", "key", "set", "Esc", "warp"}, "the keyboard's functions are: keys COMBINATION"},
+      {{"kb", "key", "set", "Esc", "keys", "A+B+C"}, "at most two keys"},
+      {{"kb", "key", "set", "Esc", "media", "search"}, "the keyboard offers player, play"},
+      {{"kb", "key", "set", "Esc", "macro", "nothing"}, "no macro is named \"nothing\"; there are: Good game"},
+      {{"kb", "key", "set", "--layer", "fn", "Esc", "media", "mute"}, "This key has no Fn function"},
+      {{"kb", "key", "set", "--layer", "fn", "F1", "macro", "Good game"}, "The Fn layer takes no macros"},
+      {{"kb", "key", "set", "--layer", "top", "Esc", "left"}, "--layer fn"},
+      {{"kb", "key", "set", "Esc"}, "usage: kb key set"},
+      {{"kb", "light", "set", "2", "--speed", "9"}, "Speed out of range"},
+      {{"kb", "light", "set", "30"}, "the effect is a number 0 to 17"},
+      {{"kb", "light", "set", "2", "--colour", "12345G"}, "RRGGBB"},
+      {{"kb", "light", "set", "2", "--option", "maybe"}, "use --option on or off"},
+      {{"kb", "group", "9"}, "the colour group must be 1 to 3"},
+      {{"pad", "light", "set", "11"}, "the pad effect is 0 to 10"},
+      {{"pad", "light", "set", "3", "--brightness", "60"}, "20, 50, 70 or 100"},
+      {{"pad", "light", "set", "3", "--direction", "left"}, "use --direction cw or ccw"},
+      {{"pad", "light", "set", "3", "--colours", "FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000"},
+       "Give 1 to 7 colours"},
+      {{"light", "set", "2", "--brightness", "4"}, "This effect has no brightness"},
+      {{"light", "set", "2", "--light", "2"}, "the mouse has one light"},
+  };
+  for (const auto& c : cases) {
+    const auto r = ctl(c.args);
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    if (c.message.empty()) {
+      EXPECT_EQ(r.rc, 0) << r.err;
+      EXPECT_TRUE(Has(r.out, "Unchanged.")) << r.out;
+    } else {
+      EXPECT_NE(r.rc, 0);
+      EXPECT_TRUE(Has(r.err, c.message)) << r.err;
+    }
+    EXPECT_EQ(ctl.Store(), before);
+  }
+}
+
+TEST(KeyboardCommands, KeyListShowsChangesAndTheFnLayer) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"kb", "key", "set", "--layer", "fn", "F1", "keys", "Ctrl+C"}).rc, 0);
+  ASSERT_EQ(ctl({"kb", "key", "set", "Esc", "media", "mute"}).rc, 0);
+  auto r = ctl({"kb", "key", "list"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "* K1    matrix 1    Esc: ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  K2    matrix 2    F1: F1  (Fn: ")) << r.out;
+  r = ctl({"--json", "kb", "key", "list"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "\"changed\": true")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"funid\": 67108904")) << r.out;  // 0x4000028, mute
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
