@@ -327,30 +327,17 @@ int RunPointer(Invocation& inv) {
   }
   inv.args.erase(inv.args.begin());
   PointerValues v;
-  std::string bad;
-  if (auto t = TakeOption(inv.args, "--speed")) {
-    v.move_speed = ParseIntIn(*t, 1, 20);
-    if (!v.move_speed) bad = "the speed must be one of 1, 2, 4, 6, ..., 20";
-  }
-  if (auto t = TakeOption(inv.args, "--scroll")) {
-    v.scroll_lines = *t == "page" ? std::optional<int>(-1) : ParseIntIn(*t, 1, 10);
-    if (!v.scroll_lines) bad = "scroll lines must be 1 to 10, or page";
-  }
-  if (auto t = TakeOption(inv.args, "--double-click")) {
-    v.dbl_click_ms = ParseIntIn(*t, 200, 900);
-    if (!v.dbl_click_ms) bad = "the double-click time must be one of 900, 830, 760, ..., 200";
-  }
-  if (auto t = TakeOption(inv.args, "--precision")) {
-    v.precision = ParseOnOff(*t);
-    if (!v.precision) bad = "use --precision on or off";
-  }
-  if (auto t = TakeOption(inv.args, "--trails")) {
-    v.trails = ParseIntIn(*t, 0, 255);
-    if (!v.trails) bad = "trails must be 0 to 255";
-  }
+  OptionReader r;
+  v.move_speed = r.Int(TakeOption(inv.args, "--speed"), 1, 20, "the speed must be one of 1, 2, 4, 6, ..., 20");
+  if (auto t = TakeOption(inv.args, "--scroll"))
+    v.scroll_lines = *t == "page" ? std::optional<int>(-1) : r.Int(t, 1, 10, "scroll lines must be 1 to 10, or page");
+  v.dbl_click_ms = r.Int(TakeOption(inv.args, "--double-click"), 200, 900,
+                         "the double-click time must be one of 900, 830, 760, ..., 200");
+  v.precision = r.OnOff(TakeOption(inv.args, "--precision"), "--precision");
+  v.trails = r.Int(TakeOption(inv.args, "--trails"), 0, 255, "trails must be 0 to 255");
   EditSession s(inv);
   if (!s.ok()) return 1;
-  if (!bad.empty()) return s.Refuse(bad);
+  if (!r.ok()) return s.Refuse(r.error());
   if (!inv.args.empty()) return s.Refuse("unknown argument " + inv.args[0]);
   return s.Finish(s.editor().SetPointer(v));
 }

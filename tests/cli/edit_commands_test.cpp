@@ -16,16 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ctl {
-  test::TempDir home;
-  CtlResult operator()(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
-    return RunCtl(home.path(), args);
-  }
-  std::vector<std::uint8_t> Store() const {
-    return ReadWholeFile(home.path() / "Nimbrel" / "pro.dct").value_or(std::vector<std::uint8_t>{});
-  }
-};
+using Ctl = BundledCtl;
 
 TEST(EditCommands, KeysAreStoredAndListed) {
   Ctl ctl;

@@ -15,13 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ctl {
-  test::TempDir home;
+struct Ctl : BundledCtl {
   fs::path user() const { return home.path() / "Nimbrel"; }
-  CtlResult operator()(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
-    return RunCtl(home.path(), args);
-  }
 };
 
 TEST(ExchangeCommands, ProfileExportThenImportAddsTheProfile) {

@@ -3,34 +3,14 @@
 // the bytes of pro.dct, and a refusal leaves pro.dct byte-identical.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
-#include "base/file_io.h"
 #include "cli/cli_test_util.h"
-#include "model/profile_record.h"
-#include "support/test_support.h"
 
 namespace nimbrel::cli {
 namespace {
 
-struct Ctl {
-  test::TempDir home;
-  CtlResult operator()(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
-    return RunCtl(home.path(), args);
-  }
-  std::vector<std::uint8_t> Store() const {
-    return ReadWholeFile(home.path() / "Nimbrel" / "pro.dct").value_or(std::vector<std::uint8_t>{});
-  }
-  // The first record of the store: a fresh folder's only (and current) profile.
-  ProfileRecord Current() const {
-    ProfileRecord pro{};
-    const auto bytes = Store();
-    if (bytes.size() >= sizeof pro) std::memcpy(static_cast<void*>(&pro), bytes.data(), sizeof pro);
-    return pro;
-  }
-};
+using Ctl = BundledCtl;
 
 // Key lines of the bundled keyboard: K1 Esc (matrix 1, no Fn slot), K2 F1
 // (Fn slot 0), K18 the digit 1 (matrix 18), K39 Q.
@@ -85,7 +65,7 @@ TEST(KeyboardCommands, StoredBytes) {
     ASSERT_EQ(r.rc, 0) << c.args[2] << ": " << r.err;
     EXPECT_TRUE(Has(r.out, "Saved.")) << r.out;
     SCOPED_TRACE(c.args[2] + " " + c.args.back());
-    c.check(ctl.Current());
+    c.check(ctl.FirstProfile());
   }
 }
 
