@@ -142,7 +142,17 @@ EditResult ProfileEditor::SetMouseLight(const MouseLightEdit& e) {
   const bool known = std::any_of(offered.begin(), offered.end(), [&](const OfferedEffect& o) { return o.index == e.effect; });
   if (!known || e.effect > kMaxLedRecordIndex) return EditResult::RefusedLiteral("The mouse does not offer this effect");
 
-  const MouseLightControls c = LightControls(e.effect, e.sub_option.value_or(-1));
+  MouseLightControls c = LightControls(e.effect, e.sub_option.value_or(-1));
+  if (page == MouseLightPage::kStandard) {
+    // The standard page stores every control whether the effect shows it or
+    // not, and the apply sends what is stored: only the controls' ranges
+    // apply. Its slots come from the description, the other pages' effects
+    // are fixed.
+    c.speed_max = kStandardSpeeds;
+    c.brightness_max = kBrightnessSteps;
+    c.direction = c.option = true;
+    c.colours = kMouseLedColours;
+  }
   if (e.speed) {
     if (c.speed_max == 0) return EditResult::RefusedLiteral("This effect has no speed");
     if (*e.speed < c.speed_min || *e.speed > c.speed_max) return RangeRefusal("speed", c.speed_min, c.speed_max);

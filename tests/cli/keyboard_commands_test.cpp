@@ -99,7 +99,7 @@ TEST(KeyboardCommands, RefusalsAndNoOpsLeaveTheStoreAlone) {
       {{"pad", "light", "set", "3", "--direction", "left"}, "use --direction cw or ccw"},
       {{"pad", "light", "set", "3", "--colours", "FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000"},
        "Give 1 to 7 colours"},
-      {{"light", "set", "2", "--brightness", "4"}, "This effect has no brightness"},
+      {{"light", "set", "2", "--brightness", "5"}, "The brightness of this effect is 1 to 4"},
       {{"light", "set", "2", "--light", "2"}, "the mouse has one light"},
   };
   for (const auto& c : cases) {

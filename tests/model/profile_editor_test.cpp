@@ -340,15 +340,15 @@ TEST_F(EditorFixture, MouseLightingStandardPage) {
   EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.up = false; })).stored());
   EXPECT_EQ(mb.led[2].nDirection.get(), 4);
   EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 2; e.speed = 4; })).refused());
-  // Only the controls the effect shows take values.
+  // The page stores every control, shown or not; only the ranges count.
   desc.Ms.ledSlots[3].w[3] = 0;
-  EXPECT_EQ(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 3; e.speed = 1; })).literal,
-            "This effect has no speed");
+  EXPECT_EQ(ed.LightControls(3).speed_max, 0);
+  EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 3; e.speed = 1; })).stored());
   EXPECT_EQ(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) {
               e.effect = 3;
-              e.colours = std::vector<std::uint32_t>{1, 2, 3, 4};
+              e.colours = std::vector<std::uint32_t>(9, 1u);
             })).literal,
-            "This effect takes 1 to 3 colours");
+            "This effect takes 1 to 8 colours");
   EXPECT_TRUE(ed.SetMouseLight(Edit<MouseLightEdit>([](auto& e) { e.effect = 3; e.light = 1; })).refused());
 }
 
