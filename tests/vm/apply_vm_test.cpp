@@ -4,7 +4,6 @@
 // virtual bus leave there (the same set-ups and expectations).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "devices/hid/drv_olm.h"
 #include "devices/models/dev_olm.h"
@@ -17,22 +16,14 @@
 namespace nimbrel {
 namespace {
 
-class ApplyVm : public ::testing::Test {
+class ApplyVm : public vm::VmTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    if (!vm.Start(why)) {
-      if (std::getenv("NIMBREL_VM_GUEST")) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-  }
   // Nothing the firmware refused on the way through the kernel.
   static void ExpectEveryTransferTaken(const VirtualDevice& device) {
     const auto transfers = device.Transfers();
     EXPECT_FALSE(transfers.empty()) << device.name();
     for (const auto& t : transfers) EXPECT_TRUE(t.ok) << device.name();
   }
-  vm::VmDevices vm;
 };
 
 TEST_F(ApplyVm, Mouse) {

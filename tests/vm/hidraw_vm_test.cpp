@@ -22,28 +22,17 @@ namespace {
 
 const HidFilter kAny = [](const HidCollectionInfo&) { return true; };
 
-bool InGuest() { return std::getenv("NIMBREL_VM_GUEST") != nullptr; }
-
 std::string MatchText(const VirtualDevice& device) {
   char text[32];
   std::snprintf(text, sizeof text, "VID_%04x&PID_%04x", device.vendor_id(), device.product_id());
   return text;
 }
 
-class HidrawVm : public ::testing::Test, protected test::DemoMouseParts {
+class HidrawVm : public vm::VmTest, protected test::DemoMouseParts {
  protected:
-  void SetUp() override {
-    std::string why;
-    if (!vm.Start(why)) {
-      if (InGuest()) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-  }
   std::unique_ptr<CDrvVesk> Mouse() { return MakeMouse(vm.access, vm.pacer, *vm.set.mouse); }
   VirtualOlmKeyboard& Olm() { return static_cast<VirtualOlmKeyboard&>(*vm.set.switch_keyboard); }
   UsbId IdsOf(const VirtualDevice& d) { return {d.vendor_id(), d.product_id()}; }
-
-  vm::VmDevices vm;
 };
 
 TEST_F(HidrawVm, EveryFamilyIsFoundThroughItsNodes) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <cstdlib>
 
 #include "app/message_queue.h"
 #include "devices/hid/profile_mouse_view.h"
@@ -25,16 +24,8 @@ std::optional<PostedMessage> TakeWithin(MessageQueue& queue, int timeout_ms) {
   return queue.Take();
 }
 
-class NotificationVm : public ::testing::Test, protected test::DemoMouseParts {
+class NotificationVm : public vm::VmTest, protected test::DemoMouseParts {
  protected:
-  void SetUp() override {
-    std::string why;
-    if (!vm.Start(why)) {
-      if (std::getenv("NIMBREL_VM_GUEST")) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-  }
-  vm::VmDevices vm;
   // The service thread polls between reads; as in the device hub, that
   // pacer really waits.
   RealPacer service_pacer;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 
 #include "devices/hid/device_change.h"
 #include "devices/models/apply_thread.h"
@@ -22,17 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class UnplugApplyVm : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    if (!vm.Start(why)) {
-      if (std::getenv("NIMBREL_VM_GUEST")) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-  }
-  vm::VmDevices vm;
-};
+using UnplugApplyVm = vm::VmTest;
 
 TEST_F(UnplugApplyVm, KeyboardFailsCleanlyThenIsFoundAgainAndApplies) {
   VirtualTarnKeyboard& keyboard = *vm.set.tarn;

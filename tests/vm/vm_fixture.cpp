@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace nimbrel::vm {
@@ -96,6 +97,14 @@ bool VmDevices::Unplug(const VirtualDevice& device) {
 
 bool VmDevices::Plug(const VirtualDevice& device) {
   return ServerOf(device).Create() == 0 && monitor.Wait("add", kNodeTimeout).has_value();
+}
+
+void VmTest::SetUp() {
+  std::string why;
+  if (!vm.Start(why)) {
+    if (std::getenv("NIMBREL_VM_GUEST") != nullptr) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
 }
 
 }  // namespace nimbrel::vm

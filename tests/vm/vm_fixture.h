@@ -8,6 +8,7 @@
 // service thread) is one more file here using VmDevices.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <libudev.h>
 
 #include <chrono>
@@ -69,5 +70,14 @@ class VmDevices {
 };
 
 inline constexpr std::chrono::milliseconds kNodeTimeout{5000};
+
+// The fixture of the tests here: the devices started before each test.
+// Inside the VM (NIMBREL_VM_GUEST set) a missing uhid or hidraw node is a
+// failure; run elsewhere (no uhid, no permission) the tests skip.
+class VmTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  VmDevices vm;
+};
 
 }  // namespace nimbrel::vm
