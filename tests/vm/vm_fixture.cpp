@@ -56,10 +56,14 @@ std::optional<HidrawEvent> KernelMonitor::Wait(const std::string& action, std::c
   }
 }
 
-VmDevices::VmDevices() {
+VirtualDemoIds VmDemoIds() {
   VirtualDemoIds ids;
   ids.switch_keyboard = VirtualKeyboardFamily::kOlm;
-  set = MakeVirtualDemoSet(ids);
+  return ids;
+}
+
+VmDevices::VmDevices() {
+  set = MakeVirtualDemoSet(VmDemoIds());
   for (const auto& device : set.access->Devices()) servers.push_back(std::make_unique<UhidServer>(device));
 }
 

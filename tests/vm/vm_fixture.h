@@ -48,6 +48,10 @@ class KernelMonitor {
   udev_monitor* monitor_ = nullptr;
 };
 
+// The ids of the devices served: the mouse, the first keyboard family, the
+// pad and the second family as the combo's switch keyboard (0x0016).
+VirtualDemoIds VmDemoIds();
+
 class VmDevices {
  public:
   // The mouse, the first keyboard family, the pad and the second family as
