@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <optional>
 
 #include "app/message_queue.h"
 #include "devices/hid/profile_mouse_view.h"
