@@ -41,6 +41,21 @@ TEST(CmdMonitor, ScriptedEventsArePrinted) {
   EXPECT_TRUE(Has(err.str(), "line 9: unknown event: jump around")) << err.str();
 }
 
+// Without --simulate the hot-plug monitor runs on this machine's events (or
+// says why it cannot) and the hub stops it at the end.
+TEST(CmdMonitor, RealDevicesStartAndStopTheHotPlugMonitor) {
+  test::TempDir home;
+  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  std::ostringstream out, err;
+  const int rc = Main({"--data-dir", (test::SourceDir() / "data").string(), "--verbose", "monitor", "--seconds", "0"},
+                      out, err);
+  EXPECT_EQ(rc, 0) << err.str();
+  const std::string e = err.str();
+  EXPECT_TRUE(Has(e, "DeviceMonitor: kernel source") || Has(e, "DeviceMonitor: udev source") ||
+              Has(e, "no hot-plug monitor, plug events are not seen"))
+      << e;
+}
+
 TEST(CmdMonitor, ScriptNeedsTheSimulation) {
   std::ostringstream out, err;
   EXPECT_EQ(Main({"monitor", "--script", "x"}, out, err), 2);
