@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,8 +26,6 @@ namespace nimbrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool InGuest() { return std::getenv("NIMBREL_VM_GUEST") != nullptr; }
 
 // What the monitor reported, handed from its thread to the test.
 class Reports {
@@ -76,14 +73,11 @@ std::string Repeat(const std::string& unit, int n) {
   return all;
 }
 
-class DeviceMonitorVm : public ::testing::Test {
+class DeviceMonitorVm : public vm::VmTest {
  protected:
   void SetUp() override {
-    std::string why;
-    if (!vm.Start(why)) {
-      if (InGuest()) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
+    vm::VmTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     pad = {vm.set.pad->vendor_id(), vm.set.pad->product_id()};
   }
   // Started after every device is there: the reports are the test's own.
@@ -96,7 +90,6 @@ class DeviceMonitorVm : public ::testing::Test {
     return monitor;
   }
 
-  vm::VmDevices vm;
   Reports reports;
   UsbId pad;
 };
