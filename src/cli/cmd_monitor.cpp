@@ -1,11 +1,12 @@
-// nimbrelctl monitor: runs the device hub and prints what the on-screen
-// notification would show for every notification of the mouse, and every
-// plug event of a configured device, until Ctrl+C or --seconds N. With
-// --simulate, --script FILE replays events on the virtual devices, one per
-// line:
+// nimbrelctl monitor: runs the device hub on the current profile and prints
+// what the on-screen notification would show for every notification of the
+// mouse, every plug event of a configured device and every key-set switch
+// of the combo keyboard, until Ctrl+C or --seconds N. At the end the
+// profiles are saved as the window saves them at exit. With --simulate,
+// --script FILE replays events on the virtual devices, one per line:
 //   press dpi | press mode | press rate | rate N | mode N | dpi N
 //   unplug mouse|keyboard|pad | plug mouse|keyboard|pad
-//   switch key N | wait MS          (# starts a comment)
+//   switch key N (the keyboard's switch key 1..3) | wait MS   (# starts a comment)
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,17 +23,15 @@
 #include <string>
 
 #include "app/log.h"
-#include "app/nimbrel_app.h"
 #include "cli/cli.h"
-#include "cli/cli_prompts.h"
 #include "cli/device_backend.h"
+#include "cli/profile_session.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "devices/device_hub.h"
 #include "devices/virtual/virtual_mouse.h"
 #include "devices/virtual/virtual_pad.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
 #include "devices/virtual/virtual_olm_keyboard.h"
-#include "platform/app_platform.h"
 #include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"
 
@@ -106,39 +105,22 @@ class PrintingView final : public DeviceEventView {
     exit_ = true;
   }
   void HideMainWindow() override { out_ << "the last device is gone: hide\n" << std::flush; }
+  void SensorChanged(int sensor) override {
+    out_ << "sensor: 0x" << std::hex << sensor << std::dec << "\n" << std::flush;
+  }
+  // The key set the combo keyboard chose for the mouse's second mode (the
+  // number the key command takes).
+  void ShowKeyTable(int table) override {
+    out_ << "key set: " << table << " (mode 2)\n" << std::flush;
+    ++key_tables_;
+  }
   bool exit_requested() const { return exit_; }
+  int key_tables() const { return key_tables_; }
 
  private:
   std::ostream& out_;
   bool exit_ = false;
-};
-
-// The current profile's mouse side, until the command line reads the
-// profile store: the sensor configuration's default levels (a level of 0 is
-// not in use) and default report rates.
-class DefaultMouseProfile final : public MouseProfileView {
- public:
-  explicit DefaultMouseProfile(const SensorCfg* cfg) {
-    if (cfg) {
-      dpi_ = cfg->dpi;
-      for (int m = 0; m < 3; ++m) rate_[m] = cfg->DR[m];
-    }
-  }
-  int ModeIndex() const override { return mode_; }
-  void SetModeIndex(int m) override { mode_ = m; }
-  bool LevelInUse(int, int level) const override { return Dpi(level) != 0; }
-  int LevelX(int, int level) const override { return Dpi(level); }
-  int LevelY(int, int level) const override { return Dpi(level); }
-  int ReportRate(int m) const override { return rate_.at(m); }
-  void SetReportRate(int m, int code) override { rate_.at(m) = code; }
-
- private:
-  int Dpi(int level) const {
-    return level >= 0 && level < static_cast<int>(dpi_.size()) ? dpi_[level] : 0;
-  }
-  decltype(SensorCfg::dpi) dpi_{};
-  std::array<int, 3> rate_{0x500, 0x500, 0x500};
-  int mode_ = 0;
+  int key_tables_ = 0;
 };
 
 class Monitor {
@@ -171,6 +153,8 @@ class Monitor {
     }
   }
   bool stopped() const { return stopped_; }
+  DeviceHub& hub() { return hub_; }
+  PrintingView& view() { return view_; }
 
  private:
   DeviceHub& hub_;
@@ -191,7 +175,8 @@ std::shared_ptr<VirtualDevice> DeviceByName(const VirtualDemoSet& set, const std
 
 // One script line; false ends the replay (stop or exit). Unknown lines are
 // reported and skipped.
-bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Monitor& monitor, std::ostream& err) {
+bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Monitor& monitor,
+                   const std::array<std::uint8_t, 3>& switch_keys, std::ostream& out, std::ostream& err) {
   std::istringstream words(line);
   std::string verb, what;
   words >> verb;
@@ -232,8 +217,21 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
   if (verb == "switch") {
     std::string n;
     words >> n;
-    if (what != "key" || !number_of(n)) return fail("switch key N expected");
-    return fail("no switch keyboard monitor on this build");
+    const auto k = number_of(n);
+    if (what != "key" || !k) return fail("switch key N expected");
+    if (!set.switch_keyboard || switch_keys[0] == 0) return fail("no switch keyboard (the mouse names no switch keys)");
+    if (*k < 1 || *k > 3 || switch_keys[*k - 1] == 0) return fail("switch key 1, 2 or 3 expected");
+    if (!set.switch_keyboard->PressSwitchKey(switch_keys[*k - 1])) return fail("the keyboard did not take it (unplugged)");
+    // The key reaches the main thread through the monitor thread; a key set
+    // that changed is applied to the mouse at once. Wait for that apply, so
+    // that the script goes on from a settled mouse.
+    const int shown = monitor.view().key_tables();
+    if (!monitor.Pump(Clock::now() + std::chrono::seconds(2), true)) return false;
+    ApplyRequest* block = monitor.hub().Block(ApplyDevice::kMouse);
+    if (block && monitor.view().key_tables() != shown) {
+      out << "mouse apply: " << ApplyOutcomeName(block->WaitIdle()) << "\n" << std::flush;
+    }
+    return true;
   }
   if (verb == "wait") {
     const auto ms = number_of(what);
@@ -271,89 +269,68 @@ int RunMonitor(Invocation& inv) {
     }
     for (std::string line; std::getline(in, line);) script.push_back(line);
   }
-  if (inv.options.verbose) {
-    std::ostream* err = inv.err;
-    SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
-  }
-  struct ObserverReset {
-    bool on;
-    ~ObserverReset() {
-      if (on) SetLogObserver(nullptr);
-    }
-  } observer_reset{inv.options.verbose};
+  // The profiles as the window loads them: the notifications and the switch
+  // keys change the current one.
+  ProfileSession s(inv, {});
+  if (!s.ok()) return 1;
+  const GlobalSettings& g = s.app().gVar();
+  DeviceDescriptions& descriptions = s.app().descriptions();
+  RealPacer service_pacer;
+  const auto backend = OpenDeviceBackend(inv, g, descriptions);
+  if (!backend) return 1;
+  HidAccess* access = backend->access;
+  Pacer* pacer = backend->pacer;
+  VirtualDemoSet& simulated = backend->simulated;
 
-  CliPrompts prompts(*inv.err);
-  AppOptions options;
-  options.data_dir = inv.options.data_dir;
-  options.simulate = inv.options.simulate;
-  options.single_instance = false;
-  CNimbrelApp app(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
-  const bool started = app.InitInstance();
-  if (!started && app.stage() == CNimbrelApp::Stage::kNotStarted) {
-    *inv.err << "nimbrelctl: product data folder not found"
-             << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
-             << "\n";
-    app.ExitInstance();
-    return 1;
-  }
-  int rc = 0;
-  {
-    const GlobalSettings& g = app.gVar();
-    DeviceDescriptions& descriptions = app.descriptions();
-    RealPacer service_pacer;
-    const auto backend = OpenDeviceBackend(inv, g, descriptions);
-    if (!backend) {
-      app.ExitInstance();
-      return 1;
-    }
-    HidAccess* access = backend->access;
-    Pacer* pacer = backend->pacer;
-    VirtualDemoSet& simulated = backend->simulated;
-
-    const TextTable& texts = app.texts();
-    PrintingView view(*inv.out);
-    DefaultMouseProfile profile(descriptions.pSensorCfg());
-    DeviceHub hub(*access, *pacer, service_pacer, prompts, g, descriptions,
-                  MakeBehaviorConfig(g, descriptions, [&texts](std::string_view id) { return texts.Text(id); }),
-                  view);
-    hub.SetProfile(&profile);
-    if (simulated.access) {
-      // Plugging a virtual device drives the same path as the hot-plug
-      // monitor; the hub drops what arrives once it shuts down.
-      simulated.access->SetPlugObserver(
-          [&hub](const VirtualPlugEvent& e) { hub.PostDeviceChange(e.device_name, e.plugged); });
+  const TextTable& texts = s.texts();
+  PrintingView view(*inv.out);
+  DeviceHub hub(*access, *pacer, service_pacer, s.prompts(), g, descriptions,
+                MakeBehaviorConfig(g, descriptions, [&texts](std::string_view id) { return texts.Text(id); }), view);
+  HubData data;
+  data.store = &s.store();
+  data.macros = &s.macros();
+  data.keys = s.keys();
+  hub.SetData(std::move(data));
+  if (simulated.access) {
+    // Plugging a virtual device drives the same path as the hot-plug
+    // monitor; the hub drops what arrives once it shuts down.
+    simulated.access->SetPlugObserver(
+        [&hub](const VirtualPlugEvent& e) { hub.PostDeviceChange(e.device_name, e.plugged); });
+  } else {
+    // Real devices: the hot-plug monitor feeds the hub from its own
+    // thread; the hub stops it first at shutdown.
+    auto hot_plug = std::make_unique<DeviceMonitor>(
+        [&hub](const DeviceChange& change) { hub.PostDeviceChange(change.name, change.arrived); });
+    if (hot_plug->Start()) {
+      hub.AttachHotPlugSource(std::move(hot_plug));
     } else {
-      // Real devices: the hot-plug monitor feeds the hub from its own
-      // thread; the hub stops it first at shutdown.
-      auto hot_plug = std::make_unique<DeviceMonitor>(
-          [&hub](const DeviceChange& change) { hub.PostDeviceChange(change.name, change.arrived); });
-      if (hot_plug->Start()) {
-        hub.AttachHotPlugSource(std::move(hot_plug));
-      } else {
-        *inv.err << "nimbrelctl monitor: no hot-plug monitor, plug events are not seen\n";
-      }
+      *inv.err << "nimbrelctl monitor: no hot-plug monitor, plug events are not seen\n";
     }
-    hub.Start();
-    SignalPipe signals;
-    Monitor monitor(hub, view, signals.Fd());
-    bool go_on = true;
-    for (std::size_t i = 0; i < script.size() && go_on; ++i) {
-      go_on = RunScriptLine(script[i], static_cast<int>(i + 1), simulated, monitor, *inv.err);
-    }
-    if (go_on) {
-      if (seconds) {
-        monitor.Pump(Clock::now() + std::chrono::seconds(*seconds));
-      } else if (script.empty()) {
-        monitor.Pump(Clock::time_point::max());
-      } else {
-        monitor.Pump(Clock::now());  // what the script left
-      }
-    }
-    if (simulated.access) simulated.access->SetPlugObserver(nullptr);
-    hub.Shutdown();
-    if (monitor.stopped()) *inv.out << "stopped\n";
   }
-  app.ExitInstance();
+  hub.Start();
+  SignalPipe signals;
+  Monitor monitor(hub, view, signals.Fd());
+  bool go_on = true;
+  for (std::size_t i = 0; i < script.size() && go_on; ++i) {
+    go_on = RunScriptLine(script[i], static_cast<int>(i + 1), simulated, monitor, descriptions.Ms.KeySwVk, *inv.out,
+                          *inv.err);
+  }
+  if (go_on) {
+    if (seconds) {
+      monitor.Pump(Clock::now() + std::chrono::seconds(*seconds));
+    } else if (script.empty()) {
+      monitor.Pump(Clock::time_point::max());
+    } else {
+      monitor.Pump(Clock::now());  // what the script left
+    }
+  }
+  if (simulated.access) simulated.access->SetPlugObserver(nullptr);
+  // As the window's exit: the switch keys leave their key-switch state, the
+  // profiles and the current id are saved, then the devices are released.
+  hub.SetKbMonitorState(0);
+  const int rc = s.Save();
+  hub.Shutdown();
+  if (monitor.stopped()) *inv.out << "stopped\n";
   return rc;
 }
 

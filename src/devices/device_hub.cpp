@@ -3,14 +3,23 @@
 #include "app/global_settings.h"
 #include "app/log.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/kb_monitor.h"
 #include "devices/hid/service_thread.h"
+#include "devices/models/dev_olm.h"
+#include "model/profile_store.h"
 
 namespace nimbrel {
 
 DeviceChangeConfig MakeDeviceChangeConfig(const GlobalSettings& g, const DeviceDescriptions& d) {
   DeviceChangeConfig c;
   if (g.nMsFw != 0) c.mouse = UsbId{static_cast<std::uint16_t>(d.Ms.VID), static_cast<std::uint16_t>(d.Ms.PID)};
-  if (g.nKbFw != 0) c.keyboard = UsbId{static_cast<std::uint16_t>(d.Kb.VID), static_cast<std::uint16_t>(d.Kb.PID)};
+  if (g.nKbFw != 0) {
+    c.keyboard = UsbId{static_cast<std::uint16_t>(d.Kb.VID), static_cast<std::uint16_t>(d.Kb.PID)};
+  } else if (g.nMsFw != 0 && d.Ms.KeySwVk[0] != 0) {
+    // A combo without a keyboard of its own: the switch keyboard is the
+    // keyboard whose arrival reopens the key-switch monitor.
+    c.keyboard = UsbId{static_cast<std::uint16_t>(d.Ms.KbVID), static_cast<std::uint16_t>(d.Ms.KbPID)};
+  }
   if (g.nPadFw != 0) c.pad = UsbId{static_cast<std::uint16_t>(d.Pad.VID), static_cast<std::uint16_t>(d.Pad.PID)};
   c.auto_switch = d.Ms.bAutoSwitch != 0;
   c.KbFw = g.nKbFw;
@@ -33,6 +42,46 @@ BehaviorConfig MakeBehaviorConfig(const GlobalSettings& g, DeviceDescriptions& d
   return c;
 }
 
+// The window side as the handlers see it: everything goes to the front
+// end's view, but a sensor change and the mode sync are the hub's own work
+// (the mouse model changes the profile) before the view hears of them.
+class DeviceHub::HubView final : public DeviceEventView {
+ public:
+  HubView(DeviceHub& hub, DeviceEventView& view) : hub_(hub), view_(view) {}
+  bool HasNotificationWindow() const override { return view_.HasNotificationWindow(); }
+  void ShowNotification(const NotificationTexts& t) override { view_.ShowNotification(t); }
+  bool HasDpiPage() const override { return view_.HasDpiPage(); }
+  void ShowDpiLevel(int level) override { view_.ShowDpiLevel(level); }
+  void ModeChanged(int m) override { view_.ModeChanged(m); }
+  bool HasRatePage() const override { return view_.HasRatePage(); }
+  void ShowRate(int code) override { view_.ShowRate(code); }
+  void DeviceStatus(bool connected) override { view_.DeviceStatus(connected); }
+  void PlugEvent(std::string_view device, bool arrived) override { view_.PlugEvent(device, arrived); }
+  void SensorChanged(int sensor) override {
+    // The mouse model makes the profile's section fit the detected sensor;
+    // then the pages are rebuilt.
+    if (ProfileRecord* record = hub_.CurrentRecord(); record && hub_.models_.mouse) {
+      std::unique_lock<std::recursive_mutex> lock;
+      if (hub_.data_.store) lock = hub_.data_.store->Lock();
+      hub_.models_.mouse->SetSensor(*record, sensor);
+    }
+    view_.SensorChanged(sensor);
+  }
+  void SyncMode() override {
+    const int reported = hub_.devices_.mouse ? hub_.devices_.mouse->Mode() : 0;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (hub_.data_.store) lock = hub_.data_.store->Lock();
+    nimbrel::SyncMode(reported, hub_.CurrentMouse(), view_);
+  }
+  void ShowKeyTable(int table) override { view_.ShowKeyTable(table); }
+  void ExitProgram() override { view_.ExitProgram(); }
+  void HideMainWindow() override { view_.HideMainWindow(); }
+
+ private:
+  DeviceHub& hub_;
+  DeviceEventView& view_;
+};
+
 DeviceHub::DeviceHub(HidAccess& access, Pacer& pacer, Pacer& service_pacer, UserPrompts& prompts, const GlobalSettings& gVar,
                      DeviceDescriptions& descriptions, BehaviorConfig behavior, DeviceEventView& view)
     : access_(access),
@@ -43,23 +92,86 @@ DeviceHub::DeviceHub(HidAccess& access, Pacer& pacer, Pacer& service_pacer, User
       descriptions_(descriptions),
       behavior_(std::move(behavior)),
       change_(MakeDeviceChangeConfig(gVar, descriptions)),
-      view_(view) {}
+      view_(view),
+      hub_view_(std::make_unique<HubView>(*this, view)) {}
 
 DeviceHub::~DeviceHub() { Shutdown(); }
 
-void DeviceHub::Start() {
-  // Drivers first, then discovery, then the thread that reads the mouse.
+void DeviceHub::SetData(HubData data) { data_ = std::move(data); }
+
+int DeviceHub::Start() {
+  if (started_ || ShuttingDown()) return -1;
+  started_ = true;
+  g_pfnLog("DeviceHub Start");
+  // The device objects: a model and its driver per configured family. The
+  // drivers live in their models from here on.
   drivers_ = MakeDeviceDrivers(access_, pacer_, prompts_, gVar_, descriptions_);
-  if (drivers_.mouse) drivers_.mouse->FindDev();
-  if (drivers_.keyboard) drivers_.keyboard->FindDev();
-  if (drivers_.switch_tarn) drivers_.switch_tarn->FindDev();
-  if (drivers_.switch_olm) drivers_.switch_olm->FindDev();
-  if (drivers_.pad) drivers_.pad->FindDev();
-  if (drivers_.mouse) {
-    drivers_.mouse->Start(&queue_);
-    service_ = std::make_unique<ServiceThread>(*drivers_.mouse, queue_, service_pacer_);
+  models_ = MakeDeviceModels(ModelServices{gVar_, descriptions_, prompts_, data_.keys, drivers_.mouse_state.get()});
+  devices_.mouse = drivers_.mouse.get();
+  devices_.keyboard = drivers_.keyboard.get();
+  devices_.pad = drivers_.pad.get();
+  if (models_.mouse && drivers_.mouse) models_.mouse->SetDriver(std::move(drivers_.mouse));
+  if (models_.keyboard && drivers_.keyboard) models_.keyboard->SetDriver(std::move(drivers_.keyboard));
+  if (models_.pad && drivers_.pad) models_.pad->SetDriver(std::move(drivers_.pad));
+  if (data_.store) data_.store->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());
+  if (devices_.mouse) {
+    // The mouse driver's start brings up the thread that reads the mouse.
+    devices_.mouse->Start(&queue_);
+    service_ = std::make_unique<ServiceThread>(*devices_.mouse, queue_, service_pacer_);
     service_->Start();
   }
+
+  // Every configured family needs its device object.
+  const struct {
+    int fw;
+    const void* object;
+    const char* text;
+  } checks[] = {{gVar_.nMsFw, models_.mouse.get(), "No Mouse Assigned"},
+                {gVar_.nKbFw, models_.keyboard.get(), "No Keyboard Assigned"},
+                {gVar_.nPadFw, models_.pad.get(), "No Mouse Pad Assigned"}};
+  for (const auto& c : checks) {
+    if (c.fw != 0 && c.object == nullptr) {
+      g_pfnLog("DeviceHub: %s", c.text);
+      prompts_.MessageBox("Error", c.text);
+      return -1;
+    }
+  }
+
+  // The combo's switch keyboard, looked for before the others.
+  if (drivers_.switch_tarn) {
+    devices_.switch_keyboard = drivers_.switch_tarn.get();
+    switch_model_ = std::make_unique<CDevTarn>(
+        ModelServices{gVar_, descriptions_, prompts_, data_.keys, drivers_.mouse_state.get()}, std::move(drivers_.switch_tarn));
+  } else if (drivers_.switch_olm) {
+    devices_.switch_keyboard = drivers_.switch_olm.get();
+    switch_model_ = std::make_unique<CDevOlm>(
+        ModelServices{gVar_, descriptions_, prompts_, data_.keys, drivers_.mouse_state.get()}, std::move(drivers_.switch_olm));
+  }
+  if (devices_.switch_keyboard) devices_.switch_keyboard->FindDev();
+
+  int found = 0;
+  if (devices_.mouse && devices_.mouse->FindDev() == 1) found |= 1;
+  if (devices_.keyboard && devices_.keyboard->FindDev() == 1) found |= 2;
+  if (devices_.pad && devices_.pad->FindDev() == 1) found |= 4;
+  g_pfnLog("DeviceHub: devices found 0x%x", static_cast<unsigned>(found));
+
+  // One apply thread per device object.
+  const ApplyEnv env{gVar_, prompts_, pacer_, data_.store, data_.macros, data_.progress};
+  if (models_.mouse) StartApplyThread(mouse_apply_, *models_.mouse, ApplyDevice::kMouse, env);
+  if (models_.keyboard) StartApplyThread(keyboard_apply_, *models_.keyboard, ApplyDevice::kKeyboard, env);
+  if (models_.pad) StartApplyThread(pad_apply_, *models_.pad, ApplyDevice::kPad, env);
+
+  // The key-switch keys: the profiles, the monitor handle, then the thread
+  // that reads it.
+  if (models_.mouse && descriptions_.Ms.KeySwVk[0] != 0) {
+    if (data_.store && data_.store->Count() == 0 && data_.load_profiles) data_.load_profiles();
+    kb_monitor_ = std::make_unique<KbMonitor>(access_, queue_, service_pacer_, descriptions_.Ms.KeySwVk);
+    OpenKbMonitor();
+    kb_monitor_->Start();
+  }
+
+  hub_view_->SyncMode();
+  return found;
 }
 
 bool DeviceHub::ShuttingDown() const {
@@ -74,22 +186,47 @@ void DeviceHub::Shutdown() {
     shutting_down_ = true;
     changes_.clear();
   }
+  g_pfnLog("DeviceHub Shutdown START");
   // Workers first: told to stop, woken at once, joined. The hot-plug
-  // monitor before the rest, so that no plug event comes in meanwhile.
+  // monitor before the rest, so that no plug event comes in meanwhile; then
+  // the keyboard monitor, the mouse's service thread and the apply threads
+  // (a running apply finishes first).
   if (hot_plug_) {
     hot_plug_->Stop();
     hot_plug_.reset();
   }
+  if (kb_monitor_) kb_monitor_->Stop();
   if (service_) {
     service_->Stop();
     service_.reset();
   }
+  StopApplyThread(mouse_apply_);
+  StopApplyThread(keyboard_apply_);
+  StopApplyThread(pad_apply_);
+  g_pfnLog("DeviceHub: every thread joined");
   // Nothing posts any more; what still waits is dropped.
   queue_.Close();
-  // Then the drivers, which close their handles.
-  if (drivers_.pad) drivers_.pad->Stop();
-  if (drivers_.keyboard) drivers_.keyboard->Stop();
-  if (drivers_.mouse) drivers_.mouse->Stop();
+  kb_monitor_.reset();
+  ReleaseDevices();
+  g_pfnLog("DeviceHub Shutdown END");
+}
+
+void DeviceHub::ReleaseDevices() {
+  // The store must not keep models that are about to go.
+  if (data_.store) data_.store->SetModels(nullptr, nullptr, nullptr);
+  current_view_.reset();
+  // Mouse, keyboard, pad, switch keyboard: the driver stops, then the
+  // model goes with its driver.
+  auto release = [](auto& model, auto*& driver) {
+    if (driver) driver->Stop();
+    model.reset();
+    driver = nullptr;
+  };
+  release(models_.mouse, devices_.mouse);
+  release(models_.keyboard, devices_.keyboard);
+  release(models_.pad, devices_.pad);
+  release(switch_model_, devices_.switch_keyboard);
+  // Drivers that never got a model (none configured for them).
   drivers_.switch_olm.reset();
   drivers_.switch_tarn.reset();
   drivers_.pad.reset();
@@ -117,30 +254,125 @@ void DeviceHub::AttachHotPlugSource(std::unique_ptr<HotPlugSource> source) {
   hot_plug_ = std::move(source);
 }
 
+ProfileRecord* DeviceHub::CurrentRecord() const { return data_.store ? data_.store->Current() : nullptr; }
+
+MouseProfileView* DeviceHub::CurrentMouse() {
+  if (profile_) return profile_;
+  ProfileRecord* record = CurrentRecord();
+  if (!record) return nullptr;
+  current_view_.emplace(record->Mouse());
+  return &*current_view_;
+}
+
+CHidDev* DeviceHub::Model(ApplyDevice device) const {
+  switch (device) {
+    case ApplyDevice::kMouse: return models_.mouse.get();
+    case ApplyDevice::kKeyboard: return models_.keyboard.get();
+    case ApplyDevice::kPad: return models_.pad.get();
+  }
+  return nullptr;
+}
+
+ApplyRequest* DeviceHub::Block(ApplyDevice device) {
+  if (!Model(device) || !started_) return nullptr;
+  switch (device) {
+    case ApplyDevice::kMouse: return &mouse_apply_;
+    case ApplyDevice::kKeyboard: return &keyboard_apply_;
+    case ApplyDevice::kPad: return &pad_apply_;
+  }
+  return nullptr;
+}
+
+std::uint64_t DeviceHub::RequestApply(ApplyDevice device, int nFlag) {
+  ApplyRequest* block = Block(device);
+  if (!block || ShuttingDown()) return 0;
+  return nimbrel::RequestApply(*block, nFlag);
+}
+
+bool DeviceHub::Connected(ApplyDevice device) const {
+  const CHidDev* model = Model(device);
+  return model && model->driver() && model->driver()->GetHandle() != 0;
+}
+
+std::uint64_t DeviceHub::ResetDevice(ApplyDevice device) {
+  CHidDev* model = Model(device);
+  ProfileRecord* record = CurrentRecord();
+  if (!model || !record) return 0;
+  {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (data_.store) lock = data_.store->Lock();
+    record->SetSoundPath((data_.store->folders().exe_dir / "DrvSound.wav").string());
+    model->ResetProfile(*record);
+    model->m_bReset = 1;
+    if (device == ApplyDevice::kMouse) {
+      data_.store->ResetKey2(*record);
+      const SensorCfg* cfg = descriptions_.pSensorCfg();
+      if (cfg && cfg->nDefLevel >= 0 && drivers_.mouse_state) drivers_.mouse_state->g_nCurDpiLevel.fill(cfg->nDefLevel);
+    }
+  }
+  if (device == ApplyDevice::kMouse) view_.ModeChanged(record->Mouse().nCurMode);
+  g_pfnLog("DeviceHub: reset of device %d", static_cast<int>(device));
+  if (!Connected(device) && gVar_.nApplyNow == 0) return 0;
+  return RequestFullApply(device);
+}
+
+bool DeviceHub::OpenKbMonitor() {
+  if (!kb_monitor_) return false;
+  std::vector<UsbId> own;
+  own.push_back(UsbId{static_cast<std::uint16_t>(descriptions_.Ms.KbVID), static_cast<std::uint16_t>(descriptions_.Ms.KbPID)});
+  if (!kb_monitor_->Open(own)) return false;
+  SetKbMonitorState(1);
+  return true;
+}
+
+void DeviceHub::SetKbMonitorState(int on) {
+  if (!switch_model_ || !devices_.switch_keyboard || descriptions_.Ms.KeySwVk[0] == 0) return;
+  if (!profile_ && !CurrentRecord()) return;
+  if (devices_.switch_keyboard->GetHandle() == 0) return;
+  if (switch_model_->UpdateMatrix(on) == 0) {
+    pacer_.Wait(300);
+    switch_model_->UpdateMatrix(on);
+  }
+}
+
 void DeviceHub::Dispatch(const PostedMessage& m) {
   if (ShuttingDown()) return;
+  // The handlers change the current profile; an apply thread copies it
+  // under the same lock.
+  std::unique_lock<std::recursive_mutex> lock;
   switch (m.message) {
     case msg::kDeviceBehavior:
-      OnDeviceBehavior(m.wParam, drivers_.mouse ? &behavior_ : nullptr, profile_, drivers_.mouse.get(),
-                       drivers_.mouse_state.get(), view_);
+      if (data_.store) lock = data_.store->Lock();
+      OnDeviceBehavior(m.wParam, devices_.mouse ? &behavior_ : nullptr, CurrentMouse(), devices_.mouse,
+                       drivers_.mouse_state.get(), *hub_view_);
       break;
     case msg::kMonitorNotify: OnMonitorNotify(m.wParam); break;
+    case msg::kSwitchKey:
+      if (data_.store) lock = data_.store->Lock();
+      OnSwitchKeyMode(
+          m.wParam, CurrentMouse(), devices_.mouse, [this](int nFlag) { RequestApply(ApplyDevice::kMouse, nFlag); },
+          *hub_view_);
+      break;
     case kDeviceChangeMessage: {
       std::pair<std::string, bool> change;
       {
-        std::lock_guard lock(changes_mutex_);
+        std::lock_guard changes_lock(changes_mutex_);
         if (changes_.empty()) return;
         change = std::move(changes_.front());
         changes_.pop_front();
       }
       PlugDrivers drivers;
-      drivers.mouse = drivers_.mouse.get();
-      drivers.keyboard = drivers_.keyboard.get();
-      drivers.switch_keyboard = drivers_.switch_tarn ? static_cast<CHidDrv*>(drivers_.switch_tarn.get())
-                                                     : static_cast<CHidDrv*>(drivers_.switch_olm.get());
-      drivers.pad = drivers_.pad.get();
-      drivers.detected_sensor = [this] { return drivers_.mouse ? drivers_.mouse->DetectedSensor() : 0; };
-      OnDeviceChange(change.second, change.first, change_, drivers, pacer_, view_);
+      drivers.mouse = devices_.mouse;
+      drivers.keyboard = devices_.keyboard;
+      drivers.switch_keyboard = devices_.switch_keyboard;
+      drivers.pad = devices_.pad;
+      drivers.recorded_sensor = [this] {
+        const ProfileRecord* record = CurrentRecord();
+        return record ? static_cast<int>(record->Mouse().nSensor) : 0;
+      };
+      drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
+      drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
+      OnDeviceChange(change.second, change.first, change_, drivers, pacer_, *hub_view_);
       break;
     }
     default: g_pfnLog("DeviceHub: message %u ignored", m.message); break;

@@ -1,29 +1,47 @@
-// The device hub: the drivers of the configured devices, the mouse's service
+// The device hub: the models and drivers of the configured devices, their
+// apply threads, the mouse's service thread, the combo keyboard's monitor
 // thread and the main-thread side of the device events, shared by the GUI
 // and the command line. The front end pumps Queue() on its main thread and
-// hands each message to Dispatch.
+// hands each message to Dispatch; its Apply and Reset go through
+// RequestFullApply and ResetDevice.
 //
-// Shutdown order: first every worker is told to stop, woken and joined;
-// only then are the queue closed, the drivers deleted and their handles
-// closed, so that no thread ever runs on a freed driver and an event that
-// arrives during shutdown is dropped.
+// Start order: models and drivers (the mouse driver's service thread),
+// the switch keyboard, discovery, one apply thread per device, then, when
+// switch keys are configured, the keyboard monitor; last the shown mode
+// follows the mouse's.
+//
+// Shutdown order: first every worker (keyboard monitor, service thread,
+// apply threads) is told to stop, woken and joined; only then are the
+// queue closed and the devices released in the order mouse, keyboard, pad,
+// switch keyboard (driver stopped, driver and model deleted), so that no
+// thread ever runs on a freed driver or model and an event that arrives
+// during shutdown is dropped.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/message_queue.h"
 #include "devices/hid/device_change.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/device_drivers.h"
+#include "devices/hid/profile_mouse_view.h"
+#include "devices/models/apply_thread.h"
+#include "devices/models/device_models.h"
+#include "model/key_context.h"
 
 namespace nimbrel {
 
+class CProList;
 class HidAccess;
+class KbMonitor;
 class Pacer;
 class ServiceThread;
 class UserPrompts;
+struct MacroLibrary;
 
 struct GlobalSettings;
 class DeviceDescriptions;
@@ -38,6 +56,29 @@ BehaviorConfig MakeBehaviorConfig(const GlobalSettings& gVar, DeviceDescriptions
 // window system's device-change message).
 inline constexpr std::uint32_t kDeviceChangeMessage = 0x219;
 
+// What the models and their apply threads work with besides the devices.
+// All must outlive the hub; each may be none (a hub for the events alone).
+struct HubData {
+  // The profile store: its current profile is what the events change and
+  // what the applies send. The hub hands it its models.
+  CProList* store = nullptr;
+  const MacroLibrary* macros = nullptr;
+  ProgressWindows* progress = nullptr;
+  KeyContext keys;  // the models' key conversions
+  // Loads the profile store. The key-switch keys need a current profile
+  // from the start, so the hub calls it before it opens the keyboard
+  // monitor when the store is still empty.
+  std::function<void()> load_profiles;
+};
+
+// The device drivers the hub holds (inside their models); any may be none.
+struct HubDrivers {
+  CDrvVesk* mouse = nullptr;
+  CDrvTarn* keyboard = nullptr;
+  CDrvPad* pad = nullptr;
+  CHidDrv* switch_keyboard = nullptr;
+};
+
 class DeviceHub {
  public:
   // Everything passed in must outlive the hub. service_pacer paces the
@@ -49,10 +90,15 @@ class DeviceHub {
   DeviceHub(const DeviceHub&) = delete;
   DeviceHub& operator=(const DeviceHub&) = delete;
 
-  // Creates the drivers (mouse, keyboard, pad), finds the devices and
-  // starts the mouse's service thread.
-  void Start();
-  // Stops and joins every worker, then releases the drivers. Idempotent.
+  // Before Start.
+  void SetData(HubData data);
+
+  // Runs the device side of the main window's start (see the order above).
+  // The devices found: bit 0 mouse, bit 1 keyboard, bit 2 pad; -1 when a
+  // configured family got no device object ("No Mouse Assigned" and its
+  // like have been shown then, and nothing was started).
+  int Start();
+  // Stops and joins every worker, then releases the devices. Idempotent.
   void Shutdown();
 
   MessageQueue& Queue() { return queue_; }
@@ -65,10 +111,39 @@ class DeviceHub {
   // and joins it before anything else.
   void AttachHotPlugSource(std::unique_ptr<HotPlugSource> source);
 
-  // The current profile's mouse side; null while there is none.
+  // A mouse side that stands for the current profile's (tests); without it
+  // the handlers work on the store's current profile.
   void SetProfile(MouseProfileView* profile) { profile_ = profile; }
-  const DeviceDrivers& Drivers() const { return drivers_; }
+  const HubDrivers& Drivers() const { return devices_; }
+  const DeviceModels& Models() const { return models_; }
+  CHidDev* SwitchKeyboard() const { return switch_model_.get(); }
   bool ShuttingDown() const;
+
+  // --- applies (main thread) ---
+  // The device's request block; none when the device is not configured or
+  // the hub is not started.
+  ApplyRequest* Block(ApplyDevice device);
+  // Posts a request to the device's apply thread; its ticket, 0 when none.
+  std::uint64_t RequestApply(ApplyDevice device, int nFlag);
+  // The Apply button: a full apply of the device (mouse 0x802F, keyboard
+  // and pad 0x8007).
+  std::uint64_t RequestFullApply(ApplyDevice device) { return RequestApply(device, FullApplyFlags(device)); }
+  // The Reset button once the user agreed: the current profile takes the
+  // bundled sound and the device's defaults (the mouse also its template
+  // keys and the default DPI level in every mode), the model is marked for
+  // a full reset, and when the device is connected or ApplyNow is set a
+  // full apply is requested (its ticket; 0 when none was requested).
+  std::uint64_t ResetDevice(ApplyDevice device);
+  bool Connected(ApplyDevice device) const;
+
+  // --- the combo keyboard ---
+  // Opens the monitor handle (the old one closed first) and puts the
+  // switch keyboard into its key-switch state.
+  bool OpenKbMonitor();
+  // Asks the switch keyboard to enter (1) or leave (0) its key-switch
+  // state; once more after 300 ms when it fails. Does nothing without a
+  // switch keyboard that is connected, switch keys or a current profile.
+  void SetKbMonitorState(int on);
 
  private:
   HidAccess& access_;
@@ -80,10 +155,31 @@ class DeviceHub {
   BehaviorConfig behavior_;
   DeviceChangeConfig change_;
   DeviceEventView& view_;
+  class HubView;
+
+  // The mouse side of the current profile, none without one.
+  MouseProfileView* CurrentMouse();
+  ProfileRecord* CurrentRecord() const;
+  CHidDev* Model(ApplyDevice device) const;
+  void ReleaseDevices();
+
   MessageQueue queue_;
+  HubData data_;
   MouseProfileView* profile_ = nullptr;
+  std::optional<ProfileMouseView> current_view_;
+  std::unique_ptr<HubView> hub_view_;
+  // The mouse state and sensor access the mouse driver reads into; the
+  // drivers themselves live in their models.
   DeviceDrivers drivers_;
   std::unique_ptr<HotPlugSource> hot_plug_;
+  HubDrivers devices_;
+  DeviceModels models_;
+  std::unique_ptr<CHidDev> switch_model_;
+  ApplyRequest mouse_apply_;
+  ApplyRequest keyboard_apply_;
+  ApplyRequest pad_apply_;
+  bool started_ = false;
+  std::unique_ptr<KbMonitor> kb_monitor_;
   std::unique_ptr<ServiceThread> service_;
   mutable std::mutex changes_mutex_;
   std::deque<std::pair<std::string, bool>> changes_;

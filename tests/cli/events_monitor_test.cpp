@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/cli_test_util.h"
+#include "support/combo_product.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(CmdMonitor, ScriptedEventsArePrinted) {
   test::TempDir home;
@@ -54,6 +54,35 @@ TEST(CmdMonitor, RealDevicesStartAndStopTheHotPlugMonitor) {
   EXPECT_TRUE(Has(e, "DeviceMonitor: kernel source") || Has(e, "DeviceMonitor: udev source") ||
               Has(e, "no hot-plug monitor, plug events are not seen"))
       << e;
+}
+
+TEST(CmdMonitor, SwitchKeyChoosesTheKeySetOfModeTwoAndItIsSaved) {
+  test::TempDir home;
+  const std::string product = test::WriteComboProduct(home.path()).string();
+  const std::string script = (home / "keys.txt").string();
+  std::ofstream(script) << "switch key 3\n"
+                           "switch key 3\n"  // the same key again: nothing to change
+                           "switch key 4\n";
+  const CtlResult r = RunCtl(home.path(), {"--data-dir", product, "--simulate", "monitor", "--script", script});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "key set: 2 (mode 2)\nmode: 2\n") || Has(r.out, "mode: 2\nkey set: 2 (mode 2)\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "mouse apply: applied\n")) << r.out;
+  EXPECT_EQ(r.out.find("key set:"), r.out.rfind("key set:")) << r.out;
+  EXPECT_TRUE(Has(r.err, "line 3: switch key 1, 2 or 3 expected")) << r.err;
+  // Saved as the window saves at exit: the next start reads key set 2 for
+  // the second mode.
+  const CtlResult keys = RunCtl(home.path(), {"--data-dir", product, "key", "list", "--mode", "2"});
+  EXPECT_TRUE(Has(keys.out, "Mode 2, key set 2:")) << keys.out << keys.err;
+}
+
+TEST(CmdMonitor, SwitchKeyWithoutSwitchKeysIsRefused) {
+  test::TempDir home;
+  const std::string script = (home / "keys.txt").string();
+  std::ofstream(script) << "switch key 1\n";
+  const CtlResult r = RunCtl(home.path(), {"--data-dir", (test::SourceDir() / "data").string(), "--simulate",
+                                           "monitor", "--script", script});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.err, "line 1: no switch keyboard")) << r.err;
 }
 
 TEST(CmdMonitor, ScriptNeedsTheSimulation) {

@@ -11,6 +11,7 @@
 #include "devices/hid/service_thread.h"
 #include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
+#include "hid/events_fixtures.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
@@ -28,25 +29,7 @@ class Sensors final : public MouseSensorAccess {
   std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(0x3360); }
 };
 
-// Records posts and lets the test wait for a number of them.
-class WaitingSink final : public MessageSink {
- public:
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back({message, wParam});
-    changed_.notify_all();
-  }
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> WaitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return posts_.size() >= count; });
-    return posts_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> posts_;
-};
+using test::WaitingSink;
 
 class ServiceThreadTest : public ::testing::Test {
  protected:

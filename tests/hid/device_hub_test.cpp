@@ -1,0 +1,189 @@
+// The device hub over the virtual combo (mouse, keyboard with the switch
+// keys, pad) on the bundled product data: what it starts, in which order,
+// that shutdown joins every thread before anything is released, and the
+// switch keys from the keyboard to the applied profile.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "app/nimbrel_app.h"
+#include "devices/device_hub.h"
+#include "devices/hid/kb_monitor.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/virtual/virtual_demo_set.h"
+#include "hid/events_fixtures.h"
+#include "model/macro_library.h"
+#include "model/profile_store.h"
+#include "model/time_id.h"
+#include "platform/app_platform.h"
+#include "support/combo_product.h"
+#include "support/test_support.h"
+
+namespace nimbrel {
+namespace {
+
+class HubTest : public ::testing::Test {
+ protected:
+  HubTest() {
+    ::setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+    AppOptions options;
+    options.data_dir = test::WriteComboProduct(dir.path());
+    options.simulate = true;
+    options.single_instance = false;
+    app = std::make_unique<CNimbrelApp>(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
+    app->InitInstance();
+    VirtualDemoIds ids;
+    ids.switch_keyboard = VirtualKeyboardFamily::kTarn;  // the keyboard carries the switch keys
+    ids.switch_product_id = ids.keyboard_product_id;
+    set = MakeVirtualDemoSet(ids);
+    store = std::make_unique<CProList>(app->gVar(), ProfileFolders{app->szExeDir(), app->szDataDir()}, time_ids,
+                                       &app->descriptions());
+    hub = std::make_unique<DeviceHub>(*set.access, pacer, poll_pacer, prompts, app->gVar(), app->descriptions(),
+                                      MakeBehaviorConfig(app->gVar(), app->descriptions(), {}), view);
+    HubData data;
+    data.store = store.get();
+    data.macros = &library;
+    data.load_profiles = [this] { store->LoadProfiles("Profile"); };
+    hub->SetData(std::move(data));
+    set.access->SetPlugObserver([this](const VirtualPlugEvent& e) { hub->PostDeviceChange(e.device_name, e.plugged); });
+  }
+  ~HubTest() override {
+    set.access->SetPlugObserver(nullptr);
+    hub.reset();
+    app->ExitInstance();
+  }
+
+  // Handles messages until one with this number was handled (ten seconds at
+  // most).
+  bool PumpUntil(std::uint32_t message) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (auto m = hub->Queue().Take()) {
+        hub->Dispatch(*m);
+        if (m->message == message) return true;
+      }
+      pollfd fd{hub->Queue().Fd(), POLLIN, 0};
+      ::poll(&fd, 1, 100);
+    }
+    return false;
+  }
+  const MouseModeBlock& Mode(int m) const { return store->Current()->Mouse().mode.at(m); }
+
+  test::TempDir dir;
+  test::LogCapture log;
+  test::RecordingPrompts prompts;
+  std::unique_ptr<CNimbrelApp> app;
+  VirtualDemoSet set;
+  TestPacer pacer;
+  RealPacer poll_pacer;
+  LocalClock clock;
+  TimeIdMaker time_ids{pacer, clock};
+  std::unique_ptr<CProList> store;
+  MacroLibrary library;
+  test::RecordingView view;
+  std::unique_ptr<DeviceHub> hub;
+};
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& part, std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(part) != std::string::npos) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+std::size_t CountOf(const std::vector<std::string>& lines, const std::string& part) {
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+TEST_F(HubTest, StartsInOrderAndShutdownJoinsEveryThreadBeforeReleasing) {
+  ASSERT_EQ(hub->Start(), 7);  // mouse, keyboard and pad found
+  ASSERT_NE(store->Current(), nullptr);  // loaded for the switch keys
+  EXPECT_EQ(store->mouse(), hub->Models().mouse.get());
+  ASSERT_NE(hub->SwitchKeyboard(), nullptr);
+  ASSERT_NE(hub->Block(ApplyDevice::kPad), nullptr);
+  hub->Shutdown();
+  hub->Shutdown();
+  EXPECT_EQ(store->mouse(), nullptr);  // no model the hub freed stays behind
+
+  const auto lines = log.lines();
+  const auto start = IndexOf(lines, "DeviceHub Start");
+  const auto found = IndexOf(lines, "DeviceHub: devices found 0x7");
+  const auto matrix = IndexOf(lines, "UpdateMatrix SendCommand.", found);  // the keys into their switch state
+  const auto sync = IndexOf(lines, "SyncMode: g_nCurMode=0x1");
+  const auto stop = IndexOf(lines, "DeviceHub Shutdown START");
+  const auto joined = IndexOf(lines, "DeviceHub: every thread joined");
+  const auto released = IndexOf(lines, "CDrvVesk::ClearHandle", joined);
+  const auto end = IndexOf(lines, "DeviceHub Shutdown END");
+  EXPECT_TRUE(start >= 0 && start < found && found < matrix && matrix < sync && sync < stop) << start << " " << found
+                                                                                             << " " << matrix << " "
+                                                                                             << sync << " " << stop;
+  EXPECT_TRUE(stop < joined && joined < released && released < end);
+  // Every thread started, and ended before the workers were reported joined.
+  EXPECT_EQ(CountOf(lines, "ServiceThread Start"), 1u);
+  EXPECT_EQ(CountOf(lines, "KbMonitor Thread Start..."), 1u);
+  EXPECT_EQ(CountOf(lines, "ApplyThread Start"), 3u);
+  const std::vector<std::string> before_join(lines.begin() + stop, lines.begin() + joined);
+  EXPECT_EQ(CountOf(before_join, "Thread exit!"), 2u);  // monitor and service thread
+  EXPECT_EQ(CountOf(before_join, "thread exit"), 3u);   // the apply threads
+  EXPECT_EQ(CountOf(lines, "Thread exit!") + CountOf(lines, "thread exit"), 5u);
+}
+
+TEST_F(HubTest, SwitchKeyChangesTheProfileOnTheMainThreadAndApplies) {
+  ASSERT_EQ(hub->Start(), 7);
+  ASSERT_EQ(store->Current()->Mouse().nCurMode, 0);
+  const int writes = set.mouse->State().matrix_writes[1];
+  ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[2]));
+  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  EXPECT_EQ(Mode(1).nKeyMode, 2);
+  EXPECT_EQ(store->Current()->Mouse().nCurMode, 1);
+  EXPECT_EQ(set.mouse->State().mode, 2);  // the mouse was set to the second mode
+  EXPECT_EQ(view.key_tables, std::vector<int>{2});
+  EXPECT_EQ(view.mode_changes, std::vector<int>{1});
+  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitIdle(), ApplyOutcome::kApplied);
+  EXPECT_GT(set.mouse->State().matrix_writes[1], writes);
+  EXPECT_TRUE(log.Contains("SwitchKeyMode to 0x2"));
+  // The same key again in the same mode: nothing to do.
+  ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[2]));
+  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  EXPECT_EQ(view.key_tables.size(), 1u);
+}
+
+TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
+  ASSERT_EQ(hub->Start(), 7);
+  set.tarn->Unplug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_EQ(hub->Drivers().keyboard->GetHandle(), 0u);
+  set.tarn->Plug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_NE(hub->Drivers().keyboard->GetHandle(), 0u);
+  ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[1]));
+  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  EXPECT_EQ(Mode(1).nKeyMode, 1);
+  EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0049 opened"), 2u);
+}
+
+TEST_F(HubTest, ApplyAndResetRequests) {
+  ASSERT_EQ(hub->Start(), 7);
+  ApplyRequest* pad = hub->Block(ApplyDevice::kPad);
+  EXPECT_EQ(pad->WaitFor(hub->RequestFullApply(ApplyDevice::kPad)), ApplyOutcome::kApplied);
+  EXPECT_TRUE(log.Contains("nFlag=0x8007"));
+  store->Current()->Mouse().mode[0].nReportRate = 0x125;
+  const std::uint64_t ticket = hub->ResetDevice(ApplyDevice::kMouse);
+  ASSERT_NE(ticket, 0u);
+  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitFor(ticket), ApplyOutcome::kApplied);
+  EXPECT_NE(store->Current()->Mouse().mode[0].nReportRate, 0x125);
+  EXPECT_NE(store->Current()->SoundPath().find("DrvSound.wav"), std::string::npos);
+  EXPECT_EQ(hub->Models().mouse->m_bReset, 0);
+  EXPECT_TRUE(log.Contains("nFlag=0x802f"));
+  // Unplugged and ApplyNow not set: the defaults, but no apply.
+  set.pad->Unplug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_EQ(hub->ResetDevice(ApplyDevice::kPad), 0u);
+}
+
+}  // namespace
+}  // namespace nimbrel
