@@ -165,7 +165,7 @@ TEST_F(DeviceMonitorVm, HubFindsThePadAgainAfterPlug) {
   ASSERT_TRUE(monitor->Start());
   hub.AttachHotPlugSource(std::move(monitor));
   hub.Start();
-  CDrvPad* driver = hub.Drivers().pad.get();
+  CDrvPad* driver = hub.Drivers().pad;
   ASSERT_NE(driver, nullptr);
   EXPECT_NE(driver->GetHandle(), 0u);
 
