@@ -166,6 +166,18 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0049 opened"), 2u);
 }
 
+TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
+  ASSERT_EQ(hub->Start(), 7);
+  ASSERT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3360);
+  set.mouse->Unplug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
+  set.mouse->Plug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
+  EXPECT_TRUE(log.Contains("Init UI Layout for 0x3335, Ms.ProVesk.nSensor=0x3360"));
+}
+
 TEST_F(HubTest, ApplyAndResetRequests) {
   ASSERT_EQ(hub->Start(), 7);
   ApplyRequest* pad = hub->Block(ApplyDevice::kPad);
