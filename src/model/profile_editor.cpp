@@ -401,6 +401,10 @@ bool ProfileEditor::KeyboardKeyMarked(int slot) const {
 // The keyboard's macro limit: the distinct macros and bullets that the keys
 // of key table 0 hold (at most 50 are collected) may not grow beyond
 // nMaxAssignedMacros; a macro some key already holds is always accepted.
+// The combo's limit (64) lies above both the 50 collected and the
+// keyboard's 32 macro slots, so it would never refuse and the apply would
+// leave the keys beyond the 32nd macro without theirs: the keyboard's slots
+// bound it as well.
 EditResult ProfileEditor::CheckKeyboardMacro(const KeyInfo& result) const {
   if (result.kind() != kKindMacro) return EditResult::Stored();
   const KeyboardSection& kb = pro_.Keyboard();
@@ -411,7 +415,8 @@ EditResult ProfileEditor::CheckKeyboardMacro(const KeyInfo& result) const {
         (k.kind() == kKindBullet && macros_ && macros_->FindBullet(k.MacroID.get())))
       ids.insert(k.MacroID.get());
   }
-  if (!ids.count(result.MacroID.get()) && static_cast<int>(ids.size()) >= gVar_.limits.nMaxAssignedMacros)
+  const int limit = std::min(gVar_.limits.nMaxAssignedMacros, kKbMacroBuffers);
+  if (!ids.count(result.MacroID.get()) && static_cast<int>(ids.size()) >= limit)
     return EditResult::RefusedText("tc_msg26");
   return EditResult::Stored();
 }

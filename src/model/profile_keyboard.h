@@ -22,6 +22,8 @@ inline constexpr int kProfileColourGroups = 15;
 inline constexpr int kColourGroupSlots = 150;  // by the key's nMatrixInx
 inline constexpr int kProfileGestures = 7;
 inline constexpr int kKbPageStateBytes = 1584;
+// The keyboard holds at most 32 different macros (its 128-byte macro slots).
+inline constexpr int kKbMacroBuffers = 32;
 
 // One lighting effect: 14 words. Word 0 of record 0 is the section's current
 // effect (nKbLedEffect); word 0 of the others is unused.

@@ -490,6 +490,23 @@ TEST_F(EditorFixture, KeyboardKeySameCombinationIsANoOp) {
   EXPECT_TRUE(ed.StoreKeyboardKey(3, m).stored());
 }
 
+TEST_F(EditorFixture, KeyboardMacroLimitIsBoundByTheKeyboardsSlots) {
+  desc.Kb.nKeyNum = 40;
+  gVar.limits.nMaxAssignedMacros = 64;  // mouse and keyboard
+  for (int i = 0; i < 33; ++i) macros.macros[100 + i] = {};
+  auto& keys = pro.Keyboard().keys;
+  for (int i = 0; i < 32; ++i) {
+    keys[i].FunID = MakeFunID(kKindMacro, 0);
+    keys[i].MacroID = 100 + i;
+  }
+  auto ed = Editor();
+  KeyInfo m = Fun(kKindMacro, 0);
+  m.MacroID = 132;
+  EXPECT_EQ(ed.StoreKeyboardKey(35, m).text_id, "tc_msg26") << "a 33rd macro has no slot on the keyboard";
+  m.MacroID = 131;
+  EXPECT_TRUE(ed.StoreKeyboardKey(35, m).stored()) << "one the keys hold already";
+}
+
 TEST_F(EditorFixture, KeyboardFnLayer) {
   desc.Kb.nKeyNum = 10;
   desc.Kb.g_defKEY[2] = Combo(0, 'F', 0, 3);
