@@ -411,7 +411,7 @@ int LightList(Invocation& inv, EditSession& s) {
     *inv.out << "\n";
     return 0;
   }
-  *inv.out << "Lighting page: " << PageName(page) << "\n";
+  *inv.out << "Lighting page: " << PageName(page) << (two ? " (1 and 2 mark the effect of each light)" : "") << "\n";
   for (const auto& e : offered) {
     std::string mark = e.index == ed.StoredLightEffect(0) ? (two ? "1" : "*") : " ";
     if (two) mark += e.index == ed.StoredLightEffect(1) ? "2" : " ";

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "base/file_io.h"
 #include "cli/cli.h"
 #include "cli/cli_test_util.h"
+#include "model/profile_record.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {
@@ -78,6 +81,58 @@ TEST(EditCommands, DpiRateAndLight) {
   r = ctl({"--json", "light", "list"});
   EXPECT_TRUE(Has(r.out, "\"current\": 1")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"page\": \"standard\"")) << r.out;
+}
+
+// The lighting page follows the mouse's variant word: the bundled data with
+// MsFw changed to a two-light and a one-light mouse.
+TEST(EditCommands, LightingPagesFollowTheMouseVariant) {
+  test::TempDir data;
+  fs::copy(test::SourceDir() / "data", data.path(), fs::copy_options::recursive);
+  const fs::path cfg = data.path() / "cfg.ini";
+  auto bytes = ReadWholeFile(cfg);
+  ASSERT_TRUE(bytes);
+  const std::string text(bytes->begin(), bytes->end());
+  const std::string line = "\nMsFw=1\n";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  auto with_fw = [&](const char* fw) {
+    ASSERT_EQ(WriteFileAtomic(cfg, text.substr(0, at) + "\nMsFw=" + fw + "\n" + text.substr(at + line.size())), 0);
+  };
+  test::TempDir home;
+  auto ctl = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data.path().string()});
+    return RunCtl(home.path(), args);
+  };
+  auto mode0 = [&] {
+    ProfileRecord pro{};
+    const auto store = ReadWholeFile(home.path() / "Nimbrel" / "pro.dct").value_or(std::vector<std::uint8_t>{});
+    if (store.size() >= sizeof pro) std::memcpy(static_cast<void*>(&pro), store.data(), sizeof pro);
+    return pro.Mouse().mode[static_cast<std::size_t>(pro.Mouse().nCurMode.get())];
+  };
+
+  with_fw("769");  // 0x301: two lights
+  auto r = ctl({"light", "list"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "Lighting page: two-light")) << r.out;
+  r = ctl({"light", "set", "1", "--light", "2", "--speed", "4", "--colours", "FF0000,0000FF"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto block = mode0();
+  EXPECT_EQ(block.nLedEffect.get() >> 16, 1);
+  EXPECT_EQ(block.led[1].nSpeed.get(), 4);
+  EXPECT_EQ(block.led[1].clr[1].get(), 0xFF0000u);
+  EXPECT_EQ(block.led[1].dwColorMask.get(), 0x83u);
+  r = ctl({"light", "set", "1", "--light", "3"});
+  EXPECT_TRUE(Has(r.err, "--light 1 or 2")) << r.err;
+
+  with_fw("257");  // 0x101: one light with timed effects
+  r = ctl({"light", "set", "2", "--speed", "5", "--sub", "3", "--value1", "7", "--value2", "2"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  block = mode0();
+  EXPECT_EQ(block.nLedEffect.get(), 2);
+  EXPECT_EQ(block.led[2].nSpeed.get(), 5);
+  EXPECT_EQ(block.led[2].dwOptions.get(), 0x020703u);
+  r = ctl({"light", "set", "3", "--sub", "1"});
+  EXPECT_TRUE(Has(r.err, "one of: 2, 3")) << r.err;
 }
 
 }  // namespace
