@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "cli/cli_test_util.h"
+#include "cli/device_backend.h"
+#include "model/key_code.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -128,6 +130,38 @@ TEST(KeyboardCommands, KeyListShowsChangesAndTheFnLayer) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "\"changed\": true")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"funid\": 67108904")) << r.out;  // 0x4000028, mute
+}
+
+// With --apply the key reaches the virtual keyboard's key matrix: Esc
+// (matrix index 1) takes the combination's code, and F1 (matrix index 2, Fn
+// slot 0) points at its Fn pair, whose second entry is the Fn function.
+TEST(KeyboardCommands, KeysReachTheKeyboardWithApply) {
+  BundledCtl ctl;
+  KeepSimulatedDevices devices;
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "--simulate");
+    return ctl(args);
+  };
+  ASSERT_EQ(run({"apply"}).rc, 0);
+  ASSERT_NE(devices.set().tarn, nullptr);
+  auto r = run({"kb", "key", "set", "Esc", "keys", "Ctrl+Shift+Z", "--apply"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "keyboard: applied")) << r.out;
+  r = run({"kb", "key", "set", "--layer", "fn", "F1", "media", "mute", "--apply"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  KeyInfo combo;
+  combo.FunID = MakeFunID(kKindKey, kIdKeyModified);
+  combo.Modifiers = kModLCtrl | kModLShift;
+  combo.Key1 = 'Z';
+  KeyInfo mute;
+  mute.FunID = 0x04000028;
+  const KeyContext none;
+  ASSERT_NE(keyinfo_to_hardware_code(KeyFamily::Tarn, combo, none), kInvalidKeyCode);
+  ASSERT_NE(keyinfo_to_hardware_code(KeyFamily::Tarn, mute, none), kInvalidKeyCode);
+  const auto state = devices.set().tarn->State();
+  EXPECT_EQ(static_cast<std::int32_t>(state.MatrixCode(1)), keyinfo_to_hardware_code(KeyFamily::Tarn, combo, none));
+  EXPECT_EQ(state.MatrixCode(2), 0x02000000u);
+  EXPECT_EQ(static_cast<std::int32_t>(state.MatrixCode(180)), keyinfo_to_hardware_code(KeyFamily::Tarn, mute, none));
 }
 
 }  // namespace
