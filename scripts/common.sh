@@ -8,7 +8,7 @@ BUILD_DIR="${NIMBREL_BUILD_DIR:-$NIMBREL_ROOT/build}"
 NIMBREL_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libpugixml-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libxkbcommon-dev libasound2-dev
+  qt6-base-dev libxkbcommon-dev libasound2-dev libglib2.0-dev gsettings-desktop-schemas
   clang libclang-rt-14-dev
   qemu-system-x86 busybox-static cpio kmod
 )

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/log.h"
+#include "platform/desktop_pointer_settings.h"
 
 namespace nimbrel::cli {
 
@@ -37,6 +38,11 @@ DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session) : sessi
   if (!backend_) return;
   drivers_ = MakeDeviceDrivers(*backend_->access, *backend_->pacer, session.prompts(), g, descriptions);
   const DeviceModels& models = session.models();
+  if (models.mouse) {
+    pointer_ = MakeDesktopPointerSettings(inv.options.simulate ? PointerSettingsStore::kMemory
+                                                               : PointerSettingsStore::kDesktop);
+    models.mouse->SetPointerSettings(pointer_.get());
+  }
   if (models.mouse && drivers_.mouse) {
     mouse_found_ = drivers_.mouse->FindDev() == 1;
     // The program keeps one record of the mouse state, which discovery
@@ -61,6 +67,7 @@ DeviceApply::~DeviceApply() {
                          static_cast<CHidDev*>(models.pad.get())}) {
     if (model != nullptr) model->SetDriver(nullptr);
   }
+  if (models.mouse) models.mouse->SetPointerSettings(nullptr);
 }
 
 CHidDev* DeviceApply::Model(ApplyDevice device) const {

@@ -19,6 +19,7 @@
 #include "cli/profile_session.h"
 #include "devices/hid/device_drivers.h"
 #include "devices/models/apply_thread.h"
+#include "devices/models/pointer_settings.h"
 
 namespace nimbrel::cli {
 
@@ -38,7 +39,8 @@ class ProgressBar final : public MessageSink, public ProgressWindows {
 class DeviceApply {
  public:
   // Opens the backend and the drivers and looks for every configured
-  // device. What the mouse's discovery reads (mode, current DPI level of
+  // device. The mouse model's pointer settings go to the desktop (with
+  // --simulate to a store of this process only). What the mouse's discovery reads (mode, current DPI level of
   // each mode) becomes the session's mouse state, which the mouse model
   // sends back as the current level. ok() is false when the backend could
   // not be opened (printed).
@@ -71,6 +73,8 @@ class DeviceApply {
   std::unique_ptr<DeviceBackend> backend_;
   DeviceDrivers drivers_;
   bool mouse_found_ = false;
+  // The desktop's pointer settings, which the mouse model applies.
+  std::unique_ptr<PointerSettings> pointer_;
 };
 
 // "mouse", "keyboard", "pad".

@@ -659,10 +659,6 @@ std::optional<std::array<std::uint32_t, 21>> CDevVesk::BuildGunData(const MouseS
 }
 
 void CDevVesk::ApplySystem(const MouseModeBlock& block) {
-  if (m_pPointer == nullptr) {
-    g_pfnLog("ApplySystem: not supported");
-    return;
-  }
   const std::pair<PointerSetting, int> wanted[] = {
       {PointerSetting::kDoubleClickTime, block.nDblClickTime},
       {PointerSetting::kScrollLines, block.nScrollLines},
@@ -670,14 +666,20 @@ void CDevVesk::ApplySystem(const MouseModeBlock& block) {
       {PointerSetting::kSpeed, block.nMoveSpeed},
       {PointerSetting::kTrails, block.nTrails},
   };
+  // Only what differs from the desktop's value is set; what the desktop
+  // does not have is logged once per setting and left out.
   for (const auto& [setting, value] : wanted) {
-    const auto now = m_pPointer->Get(setting);
+    const auto now = m_pPointer != nullptr ? m_pPointer->Get(setting) : std::nullopt;
     if (!now) {
       g_pfnLog("ApplySystem: %s not supported", PointerSettingName(setting));
       continue;
     }
     if (*now == value) continue;
-    if (!m_pPointer->Set(setting, value)) g_pfnLog("ApplySystem: %s=%d failed", PointerSettingName(setting), value);
+    if (m_pPointer->Set(setting, value)) {
+      g_pfnLog("ApplySystem: %s=%d", PointerSettingName(setting), value);
+    } else {
+      g_pfnLog("ApplySystem: %s=%d failed", PointerSettingName(setting), value);
+    }
   }
 }
 
