@@ -32,6 +32,7 @@
 #include "devices/virtual/virtual_pad.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
 #include "devices/virtual/virtual_olm_keyboard.h"
+#include "platform/desktop_pointer_settings.h"
 #include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"
 
@@ -284,9 +285,14 @@ int RunMonitor(Invocation& inv) {
 
   const TextTable& texts = s.texts();
   PrintingView view(*inv.out);
+  // An apply the hub runs sends the mouse mode's pointer settings to the
+  // desktop, as the apply command does.
+  const auto pointer = MakeDesktopPointerSettings(inv.options.simulate ? PointerSettingsStore::kMemory
+                                                                       : PointerSettingsStore::kDesktop);
   DeviceHub hub(*access, *pacer, service_pacer, s.prompts(), g, descriptions,
                 MakeBehaviorConfig(g, descriptions, [&texts](std::string_view id) { return texts.Text(id); }), view);
   HubData data;
+  data.pointer = pointer.get();
   data.store = &s.store();
   data.macros = &s.macros();
   data.keys = s.keys();

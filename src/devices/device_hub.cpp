@@ -110,6 +110,7 @@ int DeviceHub::Start() {
   devices_.mouse = drivers_.mouse.get();
   devices_.keyboard = drivers_.keyboard.get();
   devices_.pad = drivers_.pad.get();
+  if (models_.mouse) models_.mouse->SetPointerSettings(data_.pointer);
   if (models_.mouse && drivers_.mouse) models_.mouse->SetDriver(std::move(drivers_.mouse));
   if (models_.keyboard && drivers_.keyboard) models_.keyboard->SetDriver(std::move(drivers_.keyboard));
   if (models_.pad && drivers_.pad) models_.pad->SetDriver(std::move(drivers_.pad));

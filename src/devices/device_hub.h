@@ -65,6 +65,9 @@ struct HubData {
   const MacroLibrary* macros = nullptr;
   ProgressWindows* progress = nullptr;
   KeyContext keys;  // the models' key conversions
+  // The desktop's pointer settings, which the mouse model applies (none:
+  // logged as not supported).
+  PointerSettings* pointer = nullptr;
   // Loads the profile store. The key-switch keys need a current profile
   // from the start, so the hub calls it before it opens the keyboard
   // monitor when the store is still empty.
