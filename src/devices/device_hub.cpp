@@ -355,29 +355,37 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
           *hub_view_);
       break;
     case kDeviceChangeMessage: {
-      std::pair<std::string, bool> change;
-      {
-        std::lock_guard changes_lock(changes_mutex_);
-        if (changes_.empty()) return;
-        change = std::move(changes_.front());
-        changes_.pop_front();
+      // Every change waiting is handled, not only the first: a message the
+      // full queue dropped must not leave its change behind, or each later
+      // event would be handled one late.
+      for (;;) {
+        std::pair<std::string, bool> change;
+        {
+          std::lock_guard changes_lock(changes_mutex_);
+          if (changes_.empty()) return;
+          change = std::move(changes_.front());
+          changes_.pop_front();
+        }
+        HandleDeviceChange(change.first, change.second);
       }
-      PlugDrivers drivers;
-      drivers.mouse = devices_.mouse;
-      drivers.keyboard = devices_.keyboard;
-      drivers.switch_keyboard = devices_.switch_keyboard;
-      drivers.pad = devices_.pad;
-      drivers.recorded_sensor = [this] {
-        const ProfileRecord* record = CurrentRecord();
-        return record ? static_cast<int>(record->Mouse().nSensor) : 0;
-      };
-      drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
-      drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
-      OnDeviceChange(change.second, change.first, change_, drivers, pacer_, *hub_view_);
-      break;
     }
     default: g_pfnLog("DeviceHub: message %u ignored", m.message); break;
   }
+}
+
+void DeviceHub::HandleDeviceChange(const std::string& device_name, bool arrived) {
+  PlugDrivers drivers;
+  drivers.mouse = devices_.mouse;
+  drivers.keyboard = devices_.keyboard;
+  drivers.switch_keyboard = devices_.switch_keyboard;
+  drivers.pad = devices_.pad;
+  drivers.recorded_sensor = [this] {
+    const ProfileRecord* record = CurrentRecord();
+    return record ? static_cast<int>(record->Mouse().nSensor) : 0;
+  };
+  drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
+  drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
+  OnDeviceChange(arrived, device_name, change_, drivers, pacer_, *hub_view_);
 }
 
 }  // namespace nimbrel

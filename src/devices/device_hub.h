@@ -165,6 +165,7 @@ class DeviceHub {
   ProfileRecord* CurrentRecord() const;
   CHidDev* Model(ApplyDevice device) const;
   void ReleaseDevices();
+  void HandleDeviceChange(const std::string& device_name, bool arrived);
 
   MessageQueue queue_;
   HubData data_;

@@ -426,8 +426,10 @@ EditResult ProfileEditor::StoreKeyboardKey(int slot, const KeyInfo& result, cons
   KeyboardSection& kb = pro_.Keyboard();
   if (EditResult r = CheckKeyboardMacro(result); r.refused()) return r;
   KeyInfo& cur = kb.keys[static_cast<std::size_t>(slot)];
+  // The same combination stores nothing. The second key counts too: Ctrl+A
+  // changed to Ctrl+A+B is a change the user asked for.
   if (cur.kind() == kKindKey && result.kind() == kKindKey && cur.Modifiers == result.Modifiers &&
-      cur.Key1 == result.Key1)
+      cur.Key1 == result.Key1 && cur.Key2 == result.Key2)
     return EditResult::Unchanged();
   // The key starts again from its default entry (its rectangle, matrix and
   // LED positions and Fn slot) and takes the function from the result. The

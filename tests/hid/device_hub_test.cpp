@@ -166,6 +166,17 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0049 opened"), 2u);
 }
 
+// A plug message lost to a full queue leaves its change waiting; the next
+// message handles both, in order, so no event is handled one late.
+TEST_F(HubTest, ADroppedPlugMessageLeavesNoChangeBehind) {
+  ASSERT_EQ(hub->Start(), 7);
+  set.pad->Unplug();
+  ASSERT_TRUE(hub->Queue().Take().has_value());  // the removal's message, lost
+  set.pad->Plug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_NE(hub->Drivers().pad->GetHandle(), 0u) << "the arrival was handled after the removal";
+}
+
 TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
   ASSERT_EQ(hub->Start(), 7);
   ASSERT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3360);

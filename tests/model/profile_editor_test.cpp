@@ -469,8 +469,12 @@ TEST_F(EditorFixture, KeyboardKeySameCombinationIsANoOp) {
   key.Param = 0x77;
   auto ed = Editor();
   test::LogCapture log;
-  EXPECT_EQ(ed.StoreKeyboardKey(3, Combo(kModLCtrl, 'A', 'B')).status, EditStatus::kUnchanged);
+  EXPECT_EQ(ed.StoreKeyboardKey(3, Combo(kModLCtrl, 'A')).status, EditStatus::kUnchanged);
   EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(key.Param.get(), 0x77u) << "nothing stored";
+  // A second key added to the combination is a change.
+  ASSERT_TRUE(ed.StoreKeyboardKey(3, Combo(kModLCtrl, 'A', 'B')).stored());
+  EXPECT_EQ(key.Key2, 'B');
   ASSERT_TRUE(ed.StoreKeyboardKey(3, Combo(kModLShift, 'C')).stored());
   EXPECT_EQ(key.Key1, 'C');
   EXPECT_EQ(key.Param.get(), 0u);
