@@ -40,6 +40,9 @@ namespace nimbrel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long a scripted event may take to come back through the device's
+// thread to the main thread.
+constexpr auto kEventWait = std::chrono::seconds(10);
 
 // SIGINT and SIGTERM write one byte here; the main loop polls the read end.
 int g_signal_pipe[2] = {-1, -1};
@@ -188,10 +191,11 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
     return true;
   };
   // A button on the mouse: its report reaches the main thread through the
-  // service thread; wait for it (at most two seconds).
+  // service thread; wait for it. The wait ends with the first message; its
+  // bound is generous so that a busy machine does not lose the event.
   auto press = [&](bool queued) {
     if (!queued) return fail("the mouse did not take it (unplugged or out of range)");
-    return monitor.Pump(Clock::now() + std::chrono::seconds(2), true);
+    return monitor.Pump(Clock::now() + kEventWait, true);
   };
   auto number_of = [](const std::string& text) -> std::optional<long long> { return ParseNumber(text); };
   if (verb == "press") {
@@ -227,7 +231,7 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
     // that changed is applied to the mouse at once. Wait for that apply, so
     // that the script goes on from a settled mouse.
     const int shown = monitor.view().key_tables();
-    if (!monitor.Pump(Clock::now() + std::chrono::seconds(2), true)) return false;
+    if (!monitor.Pump(Clock::now() + kEventWait, true)) return false;
     ApplyRequest* block = monitor.hub().Block(ApplyDevice::kMouse);
     if (block && monitor.view().key_tables() != shown) {
       out << "mouse apply: " << ApplyOutcomeName(block->WaitIdle()) << "\n" << std::flush;

@@ -51,7 +51,9 @@ TEST_F(UnplugApplyVm, KeyboardFailsCleanlyThenIsFoundAgainAndApplies) {
   test::LogCapture log;
   const auto started = Clock::now();
   EXPECT_EQ(block.WaitFor(RequestApply(block, kFullApplyKeyboard)), ApplyOutcome::kFailed);
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));  // no request left waiting for an answer
+  // No request was left waiting for an answer: that would take the
+  // kernel's 5 s timeout. The bound leaves room for a busy emulated guest.
+  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(4500));
   ASSERT_TRUE(unplugged);
   EXPECT_TRUE(log.Contains("SetMacroData(cc) error, err=0x"));
   EXPECT_FALSE(log.Contains("SetKeyMatrix error"));  // the run ended at the failed step
