@@ -27,12 +27,14 @@ function(nimbrel_add_test_folder name)
     DISCOVERY_TIMEOUT 60)
   # The environment is set after discovery by a file of our own: a list value
   # passed through gtest_discover_tests' PROPERTIES loses its semicolons, so
-  # only the first variable would arrive.
+  # only the first variable would arrive. Desktop settings that an apply
+  # writes (the pointer settings) go to a store of the test process, never to
+  # the desktop of whoever runs the tests.
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_env.cmake)
   file(WRITE ${env_file}
        "if(test_${name}_TESTS)\n"
        "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT "
-       "\"NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen\")\n"
+       "\"NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;GSETTINGS_BACKEND=memory\")\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
