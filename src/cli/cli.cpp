@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -106,12 +107,23 @@ int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
     PrintUsage(err);
     return 2;
   }
-  if (inv.command.empty() || inv.command == "help") {
+  // "help COMMAND" and "COMMAND --help" show that command's usage.
+  const bool asks_help = std::any_of(inv.args.begin(), inv.args.end(),
+                                     [](const std::string& a) { return a == "--help" || a == "-h"; });
+  if (inv.command == "help" && !inv.args.empty()) {
+    inv.command = inv.args[0];
+    inv.args = {"--help"};
+  } else if (inv.command.empty() || inv.command == "help") {
     PrintUsage(inv.command.empty() ? err : out);
     return inv.command.empty() ? 2 : 0;
   }
   for (const auto& c : Commands()) {
-    if (c.name == inv.command) return c.run(inv);
+    if (c.name != inv.command) continue;
+    if (asks_help || inv.args == std::vector<std::string>{"--help"}) {
+      out << "usage: nimbrelctl " << c.usage << "\n";
+      return 0;
+    }
+    return c.run(inv);
   }
   err << "nimbrelctl: unknown command " << inv.command << "\n";
   PrintUsage(err);

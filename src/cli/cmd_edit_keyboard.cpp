@@ -200,16 +200,38 @@ int KeySet(Invocation& inv, EditSession& s) {
   return s.Finish(r);
 }
 
+// An effect by its number or its text among the offered ones; -1 with a
+// refusal that lists them ("0 Static, 1 Neon, ...").
+int FindEffect(EditSession& s, const std::vector<OfferedEffect>& offered, const std::string& text, const char* device,
+               std::string& error) {
+  std::vector<std::string> names;
+  for (const OfferedEffect& e : offered) {
+    const std::string name = s.keys().Text(e.text_id);
+    if (text == std::to_string(e.index) || (!name.empty() && Lower(text) == Lower(name))) return e.index;
+    names.push_back(std::to_string(e.index) + (name.empty() ? "" : " " + name));
+  }
+  error = std::string("unknown effect; the ") + device + " offers: " + JoinChoices(names);
+  return -1;
+}
+
 int KbLightSet(Invocation& inv, EditSession& s, const LightOptions& o) {
   if (inv.args.size() != 2 || inv.args[0] != "set")
     return s.Refuse("usage: kb light set EFFECT [--speed N] [--brightness N] [--direction 1|2] [--option on|off] [--colour RRGGBB]");
+  if (const std::string extra = o.NotTaken({"--speed", "--brightness", "--direction", "--option", "--colours"});
+      !extra.empty())
+    return s.Refuse("kb light set takes --speed, --brightness, --direction, --option and --colour, not " + extra);
+  std::string error;
+  const int effect = FindEffect(s, s.editor().OfferedKeyboardEffects(), inv.args[1], "keyboard", error);
+  if (effect < 0) return s.Refuse(error);
   KbLightEdit e;
   OptionReader r;
-  e.effect = r.Int(inv.args[1], 0, kProfileKbEffects - 1, "the effect is a number 0 to " + std::to_string(kProfileKbEffects - 1));
+  e.effect = effect;
   e.speed = r.Int(o.speed, 1, 255, "bad speed");
   e.brightness = r.Int(o.brightness, 1, 255, "bad brightness");
   e.direction = r.Int(o.direction, 1, 2, "the direction is 1 or 2");
   e.option = r.OnOff(o.option, "--option");
+  if (o.colours && o.colours->find(',') != std::string::npos)
+    r.Fail("a keyboard effect takes one colour: --colour RRGGBB");
   e.colour = r.Colour(o.colours);
   if (!r.ok()) return s.Refuse(r.error());
   return s.Finish(s.editor().SetKeyboardLight(e));
@@ -249,9 +271,13 @@ int RunPad(Invocation& inv) {
   if (!s.ok()) return 1;
   if (inv.args.size() != 3 || inv.args[0] != "light" || inv.args[1] != "set")
     return s.Refuse("usage: pad light set EFFECT [--speed 1..3] [--brightness 20|50|70|100] [--direction cw|ccw] [--colours RRGGBB,...]");
+  if (const std::string extra = o.NotTaken({"--speed", "--brightness", "--direction", "--colours"}); !extra.empty())
+    return s.Refuse("pad light set takes --speed, --brightness, --direction and --colours, not " + extra);
+  std::string error;
+  const int effect = FindEffect(s, s.editor().OfferedPadEffects(), inv.args[2], "pad", error);
+  if (effect < 0) return s.Refuse(error);
   PadLightEdit e;
   OptionReader r;
-  auto eff = r.Int(inv.args[2], 0, kPadEffects - 1, "the pad effect is 0 to " + std::to_string(kPadEffects - 1));
   e.speed = r.Int(o.speed, 1, 3, "the speed must be 1 to 3");
   if (o.brightness) {
     // The brightness steps are held as hexadecimal-coded percentages.
@@ -263,7 +289,7 @@ int RunPad(Invocation& inv) {
   e.clockwise = r.Either(o.direction, "cw", "ccw", "--direction");
   e.colours = r.Colours(o.colours);
   if (!r.ok()) return s.Refuse(r.error());
-  e.effect = *eff;
+  e.effect = effect;
   return s.Finish(s.editor().SetPadLight(e));
 }
 

@@ -164,9 +164,16 @@ int KeySet(Invocation& inv, EditSession& s) {
     }
     ki = ed.GunKeyInfo(si, g, &why);
   } else if (word == "extra" && need(1)) {
-    auto n = ParseIntIn(rest[0], 1, 6);
-    if (!n) return s.Refuse("the extra function must be 1 to 6");
-    ki = ed.FunctionToKeyInfo(si, MakeFunID(kKindExtra, static_cast<std::uint32_t>(*n - 1)), &why);
+    auto n = ParseIntIn(rest[0], 1, static_cast<int>(desc.Ms.ExKey.size()));
+    if (n) ki = ed.FunctionToKeyInfo(si, MakeFunID(kKindExtra, static_cast<std::uint32_t>(*n - 1)), &why);
+    if (!ki) {
+      // The description defines some of the six (ExKey1..ExKey6).
+      std::vector<std::string> defined;
+      for (std::size_t i = 0; i < desc.Ms.ExKey.size(); ++i)
+        if (desc.Ms.ExKey[i] != 0) defined.push_back(std::to_string(i + 1));
+      return s.Refuse((n ? RefusalText(why, s.keys().texts) + ": " : std::string()) +
+                      "the extra functions of this mouse are " + (defined.empty() ? "(none)" : JoinChoices(defined)));
+    }
   } else if (word == "raw" && need(2)) {
     auto kind = ParseIntIn(rest[0], 1, 12);
     auto id = ParseIntIn(rest[1], 0, 0xFFFFFF);

@@ -1,5 +1,7 @@
 #include "cli/edit_options.h"
 
+#include <utility>
+
 #include "cli/cli.h"
 #include "cli/edit_session.h"
 
@@ -16,6 +18,20 @@ LightOptions::LightOptions(std::vector<std::string>& args)
       value1(TakeOption(args, "--value1")),
       value2(TakeOption(args, "--value2")) {
   if (auto one = TakeOption(args, "--colour"); one && !colours) colours = one;
+}
+
+std::string LightOptions::NotTaken(std::initializer_list<std::string_view> taken) const {
+  const std::pair<std::string_view, const std::optional<std::string>*> given[] = {
+      {"--speed", &speed}, {"--brightness", &brightness}, {"--direction", &direction},
+      {"--option", &option}, {"--colours", &colours},       {"--light", &light},
+      {"--sub", &sub},       {"--value1", &value1},         {"--value2", &value2}};
+  for (const auto& [name, value] : given) {
+    if (!value->has_value()) continue;
+    bool ok = false;
+    for (std::string_view t : taken) ok = ok || t == name;
+    if (!ok) return std::string(name);
+  }
+  return {};
 }
 
 void OptionReader::Fail(const std::string& refusal) {

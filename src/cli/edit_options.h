@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nimbrel::cli {
@@ -17,6 +19,10 @@ namespace nimbrel::cli {
 struct LightOptions {
   explicit LightOptions(std::vector<std::string>& args);
   std::optional<std::string> speed, brightness, direction, option, colours, light, sub, value1, value2;
+
+  // The first option given that `taken` does not name ("--sub"); empty when
+  // every given option is taken. A command refuses options it would ignore.
+  std::string NotTaken(std::initializer_list<std::string_view> taken) const;
 };
 
 class OptionReader {

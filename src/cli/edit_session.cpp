@@ -5,9 +5,34 @@
 
 namespace nimbrel::cli {
 
+namespace {
+
+// The options of the editing commands that take a value. An option of them
+// given last has lost its value (TakeOption leaves it among the arguments),
+// and would otherwise be read as a level, a DPI value or a function.
+constexpr const char* kValueOptions[] = {"--colour", "--colours", "--speed", "--brightness", "--direction",
+                                         "--option", "--light", "--sub", "--value1", "--value2",
+                                         "--mode", "--set", "--layer", "--scroll", "--double-click",
+                                         "--precision", "--trails"};
+
+// The refusal for a last argument that is an option, or empty.
+std::string DanglingOption(const std::vector<std::string>& args) {
+  if (args.empty() || args.back().size() < 3 || args.back().compare(0, 2, "--") != 0) return {};
+  const std::string& a = args.back();
+  for (const char* o : kValueOptions)
+    if (a == o) return a + " needs a value";
+  return "unknown option " + a;
+}
+
+}  // namespace
+
 EditSession::EditSession(Invocation& inv)
     : inv_(inv), want_apply_(TakeFlag(inv.args, "--apply")), session_(inv, {}) {
   if (!session_.ok()) return;
+  if (const std::string e = DanglingOption(inv.args); !e.empty()) {
+    Refuse(e);
+    return;
+  }
   ProfileRecord* pro = session_.store().Current();
   if (!pro) {
     *inv.err << "nimbrelctl: there is no current profile\n";

@@ -65,6 +65,8 @@ std::string WordList(std::span<const FunctionWord> words) {
 }
 
 std::optional<std::uint8_t> FindKeyByName(const std::string& name, const KeyContext& ctx) {
+  // Codes without a name would match an empty one.
+  if (name.empty()) return std::nullopt;
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[0])));
   const std::string want = Lower(name);
@@ -94,6 +96,10 @@ std::optional<KeyInfo> ParseCombination(const std::string& text, const KeyContex
         ki.Modifiers |= bit;
         mod = true;
       }
+    if (!mod && part.empty()) {
+      error = "a key is missing in \"" + text + "\"; write keys as Ctrl+Shift+A";
+      return std::nullopt;
+    }
     if (!mod) {
       auto vk = FindKeyByName(part, ctx);
       if (!vk) {

@@ -479,15 +479,26 @@ EditResult ProfileEditor::StoreKeyboardFnKey(int slot, const KeyInfo& result, co
   return EditResult::Stored();
 }
 
+std::vector<OfferedEffect> ProfileEditor::OfferedKeyboardEffects() const {
+  const auto& kbd = desc_.Kb;
+  const int effect_num = kbd.UsableEffectNum();
+  std::vector<OfferedEffect> out;
+  // Effect texts stop at the 17th; the custom item is the last one.
+  for (int i = 0; i < effect_num && i < kProfileKbEffects && i < 17; ++i)
+    if (!(kbd.LedMask & (1u << i))) out.push_back({i, "tc_kb_led" + std::to_string(i + 1)});
+  if (effect_num < kProfileKbEffects) out.push_back({effect_num, "tc_kb_led17"});
+  return out;
+}
+
 EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
   const auto& kbd = desc_.Kb;
   KeyboardSection& kb = pro_.Keyboard();
   const int effect_num = kbd.UsableEffectNum();
   int effect = e.effect.value_or(kb.nKbLedEffect().get());
   const bool custom = effect == effect_num;
-  const bool offered = custom || (effect >= 0 && effect < effect_num && effect < kProfileKbEffects &&
-                                  !(kbd.LedMask & (1u << effect)));
-  if (!offered || effect >= kProfileKbEffects) return EditResult::RefusedLiteral("The keyboard does not offer this effect");
+  const auto offered = OfferedKeyboardEffects();
+  if (std::none_of(offered.begin(), offered.end(), [&](const OfferedEffect& o) { return o.index == effect; }))
+    return EditResult::RefusedLiteral("The keyboard does not offer this effect");
   if (e.speed && (*e.speed < 1 || *e.speed > kbd.SpeedNum)) return EditResult::RefusedLiteral("Speed out of range");
   if (e.brightness && (*e.brightness < 1 || *e.brightness > kbd.BriNum))
     return EditResult::RefusedLiteral("Brightness out of range");
@@ -533,8 +544,16 @@ EditResult ProfileEditor::SetGroupKeyColour(int group, int matrix_index, std::ui
 
 // ---------------------------------------------------------------------- pad
 
+std::vector<OfferedEffect> ProfileEditor::OfferedPadEffects() const {
+  std::vector<OfferedEffect> out;
+  for (int i = 0; i < kPadEffects; ++i)
+    if (!(desc_.Pad.LedMask & (1u << i))) out.push_back({i, "tc_pad_led" + std::to_string(i + 1)});
+  return out;
+}
+
 EditResult ProfileEditor::SetPadLight(const PadLightEdit& e) {
-  if (e.effect < 0 || e.effect >= kPadEffects || (desc_.Pad.LedMask & (1u << e.effect)))
+  const auto offered = OfferedPadEffects();
+  if (std::none_of(offered.begin(), offered.end(), [&](const OfferedEffect& o) { return o.index == e.effect; }))
     return EditResult::RefusedLiteral("The pad does not offer this effect");
   if (e.speed && (*e.speed < 1 || *e.speed > 3)) return EditResult::RefusedLiteral("The speed must be 1 to 3");
   if (e.brightness && *e.brightness != 0x20 && *e.brightness != 0x50 && *e.brightness != 0x70 && *e.brightness != 0x100)

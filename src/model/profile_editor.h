@@ -227,11 +227,15 @@ class ProfileEditor {
   // Whether key slot s holds another function than its default (the mark
   // on the keyboard picture).
   bool KeyboardKeyMarked(int slot) const;
+  // The effects of the keyboard lighting page's drop-down, the custom
+  // (per-key colour) effect last.
+  std::vector<OfferedEffect> OfferedKeyboardEffects() const;
   EditResult SetKeyboardLight(const KbLightEdit& e);
   EditResult SelectColourGroup(int group);
   EditResult SetGroupKeyColour(int group, int matrix_index, std::uint32_t colour);
 
   // ---- pad ----
+  std::vector<OfferedEffect> OfferedPadEffects() const;
   EditResult SetPadLight(const PadLightEdit& e);
 
   // ---- mode ----

@@ -45,12 +45,17 @@ TEST(EditCommands, RefusalsLeaveTheStoreAlone) {
       {{"key", "set", "1", "right"}, "tc_ms12"},
       {{"key", "set", "2", "macro", "nothing"}, ""},
       {{"key", "set", "2", "keys", "A+B+C"}, "at most two keys"},
+      {{"key", "set", "2", "keys", "Ctrl+"}, "a key is missing in \"Ctrl+\""},
+      {{"key", "set", "2", "extra", "5"}, "Wrong Ex Key Index: the extra functions of this mouse are 1, 2"},
+      {{"key", "set", "2", "gun", "m4", "1", "--colour"}, "--colour needs a value"},
       {{"key", "set", "2", "warp"}, "the functions are: left, right"},
       {{"key", "set", "99", "left"}, "the slot must be"},
       {{"key", "set", "2", "media", "jazz"}, "play, stop"},
       {{"dpi", "set", "1", "777"}, "it offers: "},
       {{"dpi", "set", "11", "800"}, "the level must be"},
       {{"dpi", "set", "1", "800", "--colour", "12345G"}, "RRGGBB"},
+      {{"dpi", "set", "1", "800", "--colour"}, "--colour needs a value"},
+      {{"pointer", "set", "--speed", "2", "--bogus"}, "unknown option --bogus"},
       {{"rate", "set", "333"}, "125, 250, 500, 1000"},
       {{"light", "set", "nonsense"}, "the mouse offers:"},
       {{"pointer", "set", "--speed", "3"}, ""},
@@ -64,6 +69,17 @@ TEST(EditCommands, RefusalsLeaveTheStoreAlone) {
     }
     EXPECT_EQ(ctl.Store(), before) << c.args[0] << " " << c.args.back();
   }
+}
+
+TEST(EditCommands, HelpShowsOneCommandsUsage) {
+  Ctl ctl;
+  for (const auto& args : {std::vector<std::string>{"help", "dpi"}, std::vector<std::string>{"dpi", "--help"},
+                           std::vector<std::string>{"dpi", "set", "-h"}}) {
+    const auto r = ctl(args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("usage: nimbrelctl dpi list | dpi set LEVEL X [Y]", 0), 0u) << r.out;
+  }
+  EXPECT_TRUE(ctl.Store().empty()) << "help opens no store";
 }
 
 TEST(EditCommands, DpiRateAndLight) {

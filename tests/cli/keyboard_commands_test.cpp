@@ -51,6 +51,8 @@ TEST(KeyboardCommands, StoredBytes) {
          EXPECT_EQ(p.Keyboard().effect[2].nSpeed.get(), 3);
          EXPECT_EQ(p.Keyboard().effect[2].clr[0].get(), 0x00FF00u);
        }},
+      {{"kb", "light", "set", "breathing"},
+       [](const ProfileRecord& p) { EXPECT_EQ(p.Keyboard().nKbLedEffect().get(), 2) << "an effect by its text"; }},
       {{"kb", "group", "2"}, [](const ProfileRecord& p) { EXPECT_EQ(p.Keyboard().nCurGameGroup.get(), 1); }},
       {{"pad", "light", "set", "3", "--speed", "2", "--direction", "cw", "--colours", "FF0000,00FF00"},
        [](const ProfileRecord& p) {
@@ -92,11 +94,15 @@ TEST(KeyboardCommands, RefusalsAndNoOpsLeaveTheStoreAlone) {
       {{"kb", "key", "set", "--layer", "top", "Esc", "left"}, "--layer fn"},
       {{"kb", "key", "set", "Esc"}, "usage: kb key set"},
       {{"kb", "light", "set", "2", "--speed", "9"}, "Speed out of range"},
-      {{"kb", "light", "set", "30"}, "the effect is a number 0 to 17"},
+      {{"kb", "light", "set", "30"}, "unknown effect; the keyboard offers: 0 Static, 1 Neon, 2 Breathing"},
+      {{"kb", "light", "set", "14"}, ", 12 Diamond, 13 Custom"},
+      {{"kb", "light", "set", "2", "--colours", "FF0000,00FF00"}, "a keyboard effect takes one colour"},
+      {{"kb", "light", "set", "2", "--sub", "1"}, "not --sub"},
       {{"kb", "light", "set", "2", "--colour", "12345G"}, "RRGGBB"},
       {{"kb", "light", "set", "2", "--option", "maybe"}, "use --option on or off"},
       {{"kb", "group", "9"}, "the colour group must be 1 to 3"},
-      {{"pad", "light", "set", "11"}, "the pad effect is 0 to 10"},
+      {{"pad", "light", "set", "11"}, "unknown effect; the pad offers: 0 Static, 1 Breathing"},
+      {{"pad", "light", "set", "3", "--option", "on"}, "not --option"},
       {{"pad", "light", "set", "3", "--brightness", "60"}, "20, 50, 70 or 100"},
       {{"pad", "light", "set", "3", "--direction", "left"}, "use --direction cw or ccw"},
       {{"pad", "light", "set", "3", "--colours", "FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000,FF0000"},
