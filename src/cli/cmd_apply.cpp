@@ -21,13 +21,18 @@ int RunApply(Invocation& inv) {
   if (auto f = TakeOption(inv.args, "--flags")) {
     const auto n = ParseNumber(*f);
     if (!n || *n <= 0 || *n > 0xFFFF) {
-      *inv.err << "nimbrelctl apply: bad --flags " << *f << "\n";
+      *inv.err << "nimbrelctl apply: --flags takes a number 0x0001 to 0xFFFF, not " << *f << "\n";
       return 2;
     }
     flags = static_cast<int>(*n);
   }
   if (!inv.args.empty()) {
-    *inv.err << "nimbrelctl apply: unexpected " << inv.args.front() << "\n";
+    // An option given last without its value stays behind.
+    const std::string& a = inv.args.front();
+    *inv.err << "nimbrelctl apply: "
+             << (a == "--device" || a == "--flags" ? a + " needs a value" : "unexpected " + a +
+                 "; apply takes [--device mouse|keyboard|pad|all] [--reset] [--flags 0xNNNN]")
+             << "\n";
     return 2;
   }
   if (device != "all" && device != "mouse" && device != "keyboard" && device != "pad") {

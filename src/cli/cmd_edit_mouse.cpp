@@ -92,8 +92,9 @@ int KeySet(Invocation& inv, EditSession& s) {
   auto& block = pro.Mouse().mode[static_cast<std::size_t>(mode)];
   const int saved_set = block.nKeyMode.get();
   if (set_opt) {
-    auto k = ParseIntIn(*set_opt, 0, kMouseKeySets - 1);
-    if (!k) return s.Refuse("the key set must be 0 to " + std::to_string(kMouseKeySets - 1));
+    // The page's radios reach key sets 0..2, as `key mode` does.
+    auto k = ParseIntIn(*set_opt, 0, 2);
+    if (!k) return s.Refuse("the key set must be 0, 1 or 2");
     block.nKeyMode = *k;
   }
   struct SetScope {

@@ -25,5 +25,28 @@ TEST(CmdApply, AppliesEveryBundledDeviceToTheVirtualSet) {
   EXPECT_EQ(pad.out, "pad: applied\n");
 }
 
+TEST(CmdApply, BadArgumentsAreRefusedWithWhatIsValid) {
+  test::TempDir home;
+  const std::string data = (test::SourceDir() / "data").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--device", "tablet"}, "--device takes mouse, keyboard, pad or all"},
+      {{"--device"}, "--device needs a value"},
+      {{"--flags", "zz"}, "--flags takes a number 0x0001 to 0xFFFF, not zz"},
+      {{"--flags"}, "--flags needs a value"},
+      {{"now"}, "unexpected now; apply takes [--device"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--data-dir", data, "--simulate", "apply"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CtlResult r = Ctl(home, args);
+    EXPECT_EQ(r.rc, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing was applied";
+  }
+}
+
 }  // namespace
 }  // namespace nimbrel::cli

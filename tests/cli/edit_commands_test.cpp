@@ -50,6 +50,7 @@ TEST(EditCommands, RefusalsLeaveTheStoreAlone) {
       {{"key", "set", "2", "gun", "m4", "1", "--colour"}, "--colour needs a value"},
       {{"key", "set", "2", "warp"}, "the functions are: left, right"},
       {{"key", "set", "99", "left"}, "the slot must be"},
+      {{"key", "set", "--set", "3", "2", "left"}, "the key set must be 0, 1 or 2"},
       {{"key", "set", "2", "media", "jazz"}, "play, stop"},
       {{"dpi", "set", "1", "777"}, "it offers: "},
       {{"dpi", "set", "11", "800"}, "the level must be"},
