@@ -96,7 +96,8 @@ void Shower::MouseText(std::ostream& out) const {
       << DebounceText() << "\n";
   for (int m = 0; m < Modes(); ++m) {
     const MouseModeBlock& b = ms.mode[m];
-    out << "  Mode " << m + 1 << ": report rate " << RateText(b.nReportRate) << ", key set " << b.nKeyMode + 1 << "\n";
+    // Key sets are numbered 0..2, as `key mode` and `key list` number them.
+    out << "  Mode " << m + 1 << ": report rate " << RateText(b.nReportRate) << ", key set " << b.nKeyMode << "\n";
     if (const MouseKeySet* set = ActiveSet(m)) {
       for (int i = 0; i < Keys(); ++i) {
         const KeyInfo& k = (*set)[i];

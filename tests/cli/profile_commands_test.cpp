@@ -104,7 +104,7 @@ TEST(ProfileCommands, ShowTheCurrentProfile) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "Profile \"Profile 1\" (0x")) << r.out;
   EXPECT_TRUE(Has(r.out, "Mouse: sensor 0x3360, current mode 1, debounce 1 (4 ms)")) << r.out;
-  EXPECT_TRUE(Has(r.out, "  Mode 1: report rate 1000 Hz, key set 1\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  Mode 1: report rate 1000 Hz, key set 0\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "  Mode 3: report rate 500 Hz")) << r.out;
   EXPECT_TRUE(Has(r.out, "    DPI: 800 0x0000FF, 1600 0x00FF00,")) << r.out;
   EXPECT_TRUE(Has(r.out, "    Lift-off: level 0 of 2, values 0 2 4 6 8 10 12 14\n")) << r.out;
