@@ -257,9 +257,9 @@ int RunDpi(Invocation& inv) {
       if (block.bSeparateXY.get()) *inv.out << " x " << lv.nDpiY.get();
       *inv.out << "  #" << ColourText(lv.clrDpi.get()) << (lv.bDisable.get() ? "  off" : "") << "\n";
     }
-    *inv.out << "Values the sensor offers: " << (values.empty() ? "(none)" : std::to_string(values.front()) + " to " +
-                                                                               std::to_string(values.back()))
-             << " (" << values.size() << " values)\n";
+    std::vector<std::string> offered;
+    for (int v : values) offered.push_back(std::to_string(v));
+    *inv.out << "Values the sensor offers: " << (offered.empty() ? "(none)" : JoinChoices(offered)) << "\n";
     return 0;
   }
   auto level = [&](const std::string& t) { return ParseIntIn(t, 1, dm); };
@@ -347,6 +347,8 @@ int RunPointer(Invocation& inv) {
   if (!s.ok()) return 1;
   if (!r.ok()) return s.Refuse(r.error());
   if (!inv.args.empty()) return s.Refuse("unknown argument " + inv.args[0]);
+  if (!v.move_speed && !v.scroll_lines && !v.dbl_click_ms && !v.precision && !v.trails)
+    return s.Refuse("give at least one of --speed, --scroll, --double-click, --precision, --trails");
   return s.Finish(s.editor().SetPointer(v));
 }
 

@@ -57,6 +57,7 @@ TEST(EditCommands, RefusalsLeaveTheStoreAlone) {
       {{"dpi", "set", "1", "800", "--colour", "12345G"}, "RRGGBB"},
       {{"dpi", "set", "1", "800", "--colour"}, "--colour needs a value"},
       {{"pointer", "set", "--speed", "2", "--bogus"}, "unknown option --bogus"},
+      {{"pointer", "set"}, "give at least one of --speed, --scroll"},
       {{"rate", "set", "333"}, "125, 250, 500, 1000"},
       {{"light", "set", "nonsense"}, "the mouse offers:"},
       {{"pointer", "set", "--speed", "3"}, ""},
@@ -92,6 +93,9 @@ TEST(EditCommands, DpiRateAndLight) {
   EXPECT_TRUE(Has(r.out, "\"x\": 1600")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"colour\": \"FF8000\"")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"on\": false")) << r.out;
+  r = ctl({"dpi", "list"});
+  EXPECT_TRUE(Has(r.out, "  2  1600  #FF8000  off\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Values the sensor offers: 500, 800, 1000, 1200, 1600,")) << r.out << "every value, not a range";
   EXPECT_EQ(ctl({"rate", "set", "1000"}).rc, 0);
   r = ctl({"light", "set", "1", "--speed", "3", "--colours", "FF0000"});
   ASSERT_EQ(r.rc, 0) << r.err;
