@@ -385,6 +385,10 @@ void DeviceHub::HandleDeviceChange(const std::string& device_name, bool arrived)
   };
   drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
   drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
+  // Discovery rewrites the mouse state and may fit the profile to another
+  // sensor; an apply thread copies both under this lock.
+  std::unique_lock<std::recursive_mutex> lock;
+  if (data_.store) lock = data_.store->Lock();
   OnDeviceChange(arrived, device_name, change_, drivers, pacer_, *hub_view_);
 }
 

@@ -1,6 +1,9 @@
 #include "devices/models/apply_thread.h"
 
+#include <optional>
+
 #include "app/log.h"
+#include "devices/hid/drv_vesk.h"
 #include "devices/models/hid_dev.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"
@@ -163,10 +166,12 @@ void ApplyRequest::RunOnce(int nFlag) {
   std::unique_ptr<ProfileRecord> profile;
   MacroList macros(MacroKind::kMacro);
   MacroList bullets(MacroKind::kBullet);
+  std::optional<MouseDeviceState> state;
   {
     std::unique_lock<std::recursive_mutex> lock;
     if (env.store != nullptr) lock = env.store->Lock();
     if (env.store != nullptr) profile = env.store->CopyCurrent();
+    if (const MouseDeviceState* shared = model->services().mouseState) state = *shared;
     if (env.macros != nullptr) {
       env.macros->macros.ForEach([&](const StMacro& m) { macros.AddMacro(m); });
       env.macros->bullets.ForEach([&](const StMacro& m) { bullets.AddBullet(m); });
@@ -175,8 +180,10 @@ void ApplyRequest::RunOnce(int nFlag) {
   if (!profile) profile = std::make_unique<ProfileRecord>();
 
   model->SetApplyLists(&macros, &bullets);
+  model->SetApplyState(state ? &*state : nullptr);
   const int result = model->Apply(*profile, hWnd, msg, nFlag);
   model->SetApplyLists(nullptr, nullptr);
+  model->SetApplyState(nullptr);
 
   if (result == 0) env.prompts.MessageBox("Error", kUpdateFailed);
   if (hWnd != nullptr) {

@@ -97,6 +97,11 @@ class CHidDev {
     m_pMacros = macros;
     m_pBullets = bullets;
   }
+  // The mouse state the next Apply reads: the apply thread hands each run a
+  // copy taken with the profile under the store's lock, because the main
+  // thread updates the shared state when the mouse reports a change. None:
+  // the shared state is read (a caller without an apply thread).
+  void SetApplyState(const MouseDeviceState* state) { m_pApplyState = state; }
 
   // The model's kind word: the MsFw, KbFw or PadFw value it was made for.
   std::int32_t m_nKind = 0;
@@ -108,6 +113,9 @@ class CHidDev {
   ModelServices svc_;
   std::unique_ptr<CHidDrv> m_pDrv;
   MacroList* m_pMacros = nullptr;
+  const MouseDeviceState* m_pApplyState = nullptr;
+  // The run's copy where there is one, else the shared state (may be none).
+  const MouseDeviceState* DeviceState() const { return m_pApplyState ? m_pApplyState : svc_.mouseState; }
   MacroList* m_pBullets = nullptr;
 };
 

@@ -576,7 +576,8 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
     if (block.dpi[j].bDisable != 0) disabled |= static_cast<std::uint8_t>(1u << j); else ++enabled;
   }
   data[4] = disabled;
-  int n = svc_.mouseState != nullptr ? svc_.mouseState->g_nCurDpiLevel[mode] : -1;
+  const MouseDeviceState* state = DeviceState();
+  int n = state != nullptr ? state->g_nCurDpiLevel[mode] : -1;
   if (n < 0 && cfg != nullptr) n = cfg->nDefLevel;
   int c = enabled;
   if (n >= 0 && n < dm && n < 8 && block.dpi[n].bDisable == 0) {
