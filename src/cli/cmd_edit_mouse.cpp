@@ -302,7 +302,7 @@ int RunDpi(Invocation& inv) {
     // The current level is the mouse's own, not the profile's: it reaches
     // the mouse with the general data, so without --apply it would be lost.
     if (!s.applying()) return s.Refuse("the current DPI level is kept by the mouse, not by the profile; give --apply to send it");
-    return s.Finish(ed.SetCurrentDpiLevel(*l - 1));
+    return s.Finish(ed.SetCurrentDpiLevel(*l - 1), /*in_profile=*/false);
   }
   return s.Refuse("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL --apply");
 }

@@ -67,17 +67,19 @@ int EditSession::Refuse(const std::string& text) {
   return 1;
 }
 
-int EditSession::Finish(const EditResult& r) {
+int EditSession::Finish(const EditResult& r, bool in_profile) {
   if (r.refused()) return Refuse(RefusalText(r, session_.keys().texts) + " (nothing was changed)");
   if (r.status == EditStatus::kUnchanged) {
     *inv_.out << "Unchanged.\n";
     return 0;
   }
-  if (session_.Save() != 0) {
-    if (want_apply_) *inv_.err << "nimbrelctl: nothing was applied\n";
-    return 1;
+  if (in_profile) {
+    if (session_.Save() != 0) {
+      if (want_apply_) *inv_.err << "nimbrelctl: nothing was applied\n";
+      return 1;
+    }
+    *inv_.out << "Saved.\n";
   }
-  *inv_.out << "Saved.\n";
   if (!want_apply_ || !devices_) return 0;
   if (apply_.requests().empty()) *inv_.out << "Nothing to apply: this change is not sent to a device.\n";
   int failed = 0;

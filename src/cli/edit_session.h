@@ -42,7 +42,9 @@ class EditSession {
   // runs the quiet applies the edit asked for on the devices and prints the
   // outcome of each (0, or 1 when saving or an apply failed; a failed apply
   // leaves the store saved). Unchanged: nothing saved, nothing applied.
-  int Finish(const EditResult& r);
+  // in_profile false: the change lives in the device only (the mouse's
+  // current DPI level), so the store is neither saved nor said to be.
+  int Finish(const EditResult& r, bool in_profile = true);
   int Refuse(const std::string& text);
   // Sets the mouse to mode index m as the mode buttons do with sending
   // (after Finish). 0 done, 1 failed (printed).

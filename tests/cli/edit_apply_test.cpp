@@ -83,7 +83,9 @@ TEST(EditApply, DpiLevelsRateAndTheCurrentLevelReachTheMouse) {
   EXPECT_EQ(page[general_byte::kDpiColours + 5], 0x80);
   EXPECT_EQ(ctl.Mouse().DpiPosition(1), 2);
 
-  ASSERT_EQ(ctl({"dpi", "current", "3", "--apply"}).rc, 0);
+  const CtlResult current = ctl({"dpi", "current", "3", "--apply"});
+  ASSERT_EQ(current.rc, 0) << current.err;
+  EXPECT_FALSE(Has(current.out, "Saved.")) << "the level is the mouse's, the store is not written";
   EXPECT_EQ(ctl.Mouse().general[0][general_byte::kLevels], 0x36);  // position 3 of 6 levels
 
   ASSERT_EQ(ctl({"rate", "set", "500", "--apply"}).rc, 0);
