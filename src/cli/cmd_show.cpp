@@ -125,7 +125,8 @@ void Shower::MouseText(std::ostream& out) const {
       for (const auto& c : r.clr) out << " " << Hex(c, 6);
       out << ", mask " << Hex(r.dwColorMask, 2);
     }
-    out << "\n    Lift-off: level " << int(b.nLodLevel) << " of " << int(b.nLodCount) << ", values";
+    // Counted from 1, as lod set takes it.
+    out << "\n    Lift-off: level " << int(b.nLodLevel) + 1 << " of " << int(b.nLodCount) << ", values";
     for (std::uint8_t v : b.nLodValue) out << " " << int(v);
     out << "\n    Pointer: scroll " << b.nScrollLines << ", double-click " << b.nDblClickTime << " ms, speed "
         << b.nMoveSpeed << ", precision " << b.bEnhancePrecision << ", trails " << b.nTrails << "\n";
