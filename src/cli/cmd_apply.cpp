@@ -41,11 +41,16 @@ int RunApply(Invocation& inv) {
   }
   ProfileSession s(inv, {});
   if (!s.ok()) return 1;
-  DeviceApply devices(inv, s);
+  constexpr ApplyDevice kAll[] = {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad};
+  // Only the devices applied to are looked for: --device pad leaves the
+  // mouse and the keyboard alone.
+  DeviceApply devices(inv, s, {});
   if (!devices.ok()) return 1;
+  for (ApplyDevice kind : kAll)
+    if (device == "all" || device == DeviceName(kind)) devices.Open(kind);
   ProgressBar bar(*inv.err);
   int failures = 0;
-  for (ApplyDevice kind : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) {
+  for (ApplyDevice kind : kAll) {
     const char* name = DeviceName(kind);
     if (device != "all" && device != name) continue;
     const auto outcome = devices.Run(kind, flags.value_or(FullApplyFlags(kind)), reset, &bar);

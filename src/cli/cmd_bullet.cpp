@@ -42,14 +42,14 @@ int MakeBulletCommand(Invocation& inv, std::vector<std::string> args) {
   const long long x = n[3], y = n[4];
   if (x < -127 || x > 127 || y < -127 || y > 127) {
     *inv.err << "nimbrelctl: X and Y must be -127 to 127\n";
-    return 2;
+    return 1;
   }
   // The new-bullet dialog's rules: at most 56 shots (85 firing once), hold
   // and step delay below 1 become 10.
   const long long max_count = once ? 85 : 56;
   if (count < 1 || count > max_count) {
     *inv.err << "nimbrelctl: COUNT must be 1 to " << max_count << "\n";
-    return 2;
+    return 1;
   }
   if (hold < 1) hold = 10;
   if (delay < 1) delay = 10;

@@ -77,9 +77,10 @@ std::vector<FunctionWord> KeyboardPlainWords(KeyFamily family) {
 }
 
 // The function a keyboard key takes, from the words of `key set` that the
-// keyboard offers; none with a refusal in `error`.
+// keyboard offers; none with a refusal in `error`. `usage` tells an
+// unknown function word or wrong arguments (a usage error) from a refusal.
 std::optional<KeyInfo> KeyboardFunction(EditSession& s, int slot, bool fn_layer, const std::vector<std::string>& words,
-                                        std::string& error) {
+                                        std::string& error, bool& usage) {
   const KeyFamily family = KeyboardFamily(s);
   const auto plain_words = KeyboardPlainWords(family);
   const std::string word = Lower(words[0]);
@@ -111,6 +112,7 @@ std::optional<KeyInfo> KeyboardFunction(EditSession& s, int slot, bool fn_layer,
     auto count = ParseIntIn(rest[1], 0, 255);
     auto rate = ParseIntIn(rest[2], 0, 255);
     if (!target || !count || !rate) {
+      usage = target && (!ParseNumber(rest[1]) || !ParseNumber(rest[2]));
       error = "fire takes a key (" + WordList(FireButtonWords()) + " or a key name), a count 0 to 255 and a rate 5 to 255";
       return std::nullopt;
     }
@@ -132,6 +134,7 @@ std::optional<KeyInfo> KeyboardFunction(EditSession& s, int slot, bool fn_layer,
     error = "unknown function \"" + words[0] + "\" (or wrong arguments); the keyboard's functions are: keys COMBINATION, "
             "media NAME, " + std::string(fn_layer ? "" : "macro NAME, fn, ") + "fire KEY COUNT RATE, default" +
             (v.empty() ? "" : ", " + JoinChoices(v));
+    usage = true;
     return std::nullopt;
   }
   // A function the keyboard has no code for would be dropped at the apply.
@@ -183,13 +186,14 @@ int KeySet(Invocation& inv, EditSession& s) {
   auto layer = TakeOption(inv.args, "--layer");
   if (layer && *layer != "fn") return s.Refuse("the only other layer is --layer fn");
   const bool fn_layer = layer.has_value();
-  if (inv.args.size() < 2) return s.Refuse("usage: kb key set [--layer fn] KEY FUNCTION");
+  if (inv.args.size() < 2) return s.UsageError("usage: kb key set [--layer fn] KEY FUNCTION");
   std::string error;
   const int slot = FindKeyboardKey(s, inv.args[0], error);
   if (slot < 0) return s.Refuse(error);
   const std::vector<std::string> words(inv.args.begin() + 1, inv.args.end());
-  auto ki = KeyboardFunction(s, slot, fn_layer, words, error);
-  if (!ki) return s.Refuse(error);
+  bool usage = false;
+  auto ki = KeyboardFunction(s, slot, fn_layer, words, error, usage);
+  if (!ki) return usage ? s.UsageError(error) : s.Refuse(error);
   ProfileEditor& ed = s.editor();
   const EditResult r = fn_layer ? ed.StoreKeyboardFnKey(slot, *ki, &s.keys()) : ed.StoreKeyboardKey(slot, *ki, &s.keys());
   if (r.stored()) {
@@ -216,10 +220,10 @@ int FindEffect(EditSession& s, const std::vector<OfferedEffect>& offered, const 
 
 int KbLightSet(Invocation& inv, EditSession& s, const LightOptions& o) {
   if (inv.args.size() != 2 || inv.args[0] != "set")
-    return s.Refuse("usage: kb light set EFFECT [--speed N] [--brightness N] [--direction 1|2] [--option on|off] [--colour RRGGBB]");
+    return s.UsageError("usage: kb light set EFFECT [--speed N] [--brightness N] [--direction 1|2] [--option on|off] [--colour RRGGBB]");
   if (const std::string extra = o.NotTaken({"--speed", "--brightness", "--direction", "--option", "--colours"});
       !extra.empty())
-    return s.Refuse("kb light set takes --speed, --brightness, --direction, --option and --colour, not " + extra);
+    return s.UsageError("kb light set takes --speed, --brightness, --direction, --option and --colour, not " + extra);
   std::string error;
   const int effect = FindEffect(s, s.editor().OfferedKeyboardEffects(), inv.args[1], "keyboard", error);
   if (effect < 0) return s.Refuse(error);
@@ -233,7 +237,7 @@ int KbLightSet(Invocation& inv, EditSession& s, const LightOptions& o) {
   if (o.colours && o.colours->find(',') != std::string::npos)
     r.Fail("a keyboard effect takes one colour: --colour RRGGBB");
   e.colour = r.Colour(o.colours);
-  if (!r.ok()) return s.Refuse(r.error());
+  if (!r.ok()) return r.usage_error() ? s.UsageError(r.error()) : s.Refuse(r.error());
   return s.Finish(s.editor().SetKeyboardLight(e));
 }
 
@@ -245,34 +249,34 @@ int RunKb(Invocation& inv) {
   const std::string sub = inv.args[0];
   inv.args.erase(inv.args.begin());
   const LightOptions o(inv.args);
-  EditSession s(inv);
-  if (!s.ok()) return 1;
+  EditSession s(inv, ApplyDevice::kKeyboard);
+  if (!s.ok()) return s.failure();
   if (s.session().app().gVar().nKbFw == 0) return s.Refuse("no keyboard is configured");
   if (sub == "key" && !inv.args.empty()) {
     const std::string what = inv.args[0];
     inv.args.erase(inv.args.begin());
     if (what == "list" && inv.args.empty()) return KeyList(inv, s);
     if (what == "set") return KeySet(inv, s);
-    return s.Refuse("use kb key list or kb key set");
+    return s.UsageError("use kb key list or kb key set");
   }
   if (sub == "group" && inv.args.size() == 1) {
     const int groups = std::clamp(s.session().app().descriptions().Kb.VorirerGroupNum, 1, kProfileColourGroups);
     auto g = ParseIntIn(inv.args[0], 1, groups);
-    if (!g) return s.Refuse("the colour group must be 1 to " + std::to_string(groups));
+    if (!g) return s.RefuseNumber(inv.args[0], "the colour group must be 1 to " + std::to_string(groups));
     return s.Finish(s.editor().SelectColourGroup(*g - 1));
   }
   if (sub == "light") return KbLightSet(inv, s, o);
-  return s.Refuse("unknown kb command; use kb key, kb light or kb group");
+  return s.UsageError("unknown kb command; use kb key, kb light or kb group");
 }
 
 int RunPad(Invocation& inv) {
   const LightOptions o(inv.args);
-  EditSession s(inv);
-  if (!s.ok()) return 1;
+  EditSession s(inv, ApplyDevice::kPad);
+  if (!s.ok()) return s.failure();
   if (inv.args.size() != 3 || inv.args[0] != "light" || inv.args[1] != "set")
-    return s.Refuse("usage: pad light set EFFECT [--speed 1..3] [--brightness 20|50|70|100] [--direction cw|ccw] [--colours RRGGBB,...]");
+    return s.UsageError("usage: pad light set EFFECT [--speed 1..3] [--brightness 20|50|70|100] [--direction cw|ccw] [--colours RRGGBB,...]");
   if (const std::string extra = o.NotTaken({"--speed", "--brightness", "--direction", "--colours"}); !extra.empty())
-    return s.Refuse("pad light set takes --speed, --brightness, --direction and --colours, not " + extra);
+    return s.UsageError("pad light set takes --speed, --brightness, --direction and --colours, not " + extra);
   std::string error;
   const int effect = FindEffect(s, s.editor().OfferedPadEffects(), inv.args[2], "pad", error);
   if (effect < 0) return s.Refuse(error);
@@ -288,7 +292,7 @@ int RunPad(Invocation& inv) {
   }
   e.clockwise = r.Either(o.direction, "cw", "ccw", "--direction");
   e.colours = r.Colours(o.colours);
-  if (!r.ok()) return s.Refuse(r.error());
+  if (!r.ok()) return r.usage_error() ? s.UsageError(r.error()) : s.Refuse(r.error());
   e.effect = effect;
   return s.Finish(s.editor().SetPadLight(e));
 }

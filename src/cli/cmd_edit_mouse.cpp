@@ -32,7 +32,7 @@ int ModeOption(std::vector<std::string>& args, EditSession& s, std::string& erro
   auto m = ParseIntIn(*mode, 1, modes);
   if (!m) {
     error = "the mode must be 1 to " + std::to_string(modes);
-    return -1;
+    return ParseNumber(*mode) ? -1 : -2;
   }
   return *m - 1;
 }
@@ -49,7 +49,7 @@ struct ModeScope {
 int KeyList(Invocation& inv, EditSession& s) {
   std::string error;
   const int mode = ModeOption(inv.args, s, error);
-  if (mode < 0) return s.Refuse(error);
+  if (mode < 0) return mode == -2 ? s.UsageError(error) : s.Refuse(error);
   ProfileEditor& ed = s.editor();
   const auto& block = ed.profile().Mouse().mode[static_cast<std::size_t>(mode)];
   const int set = ed.ActiveKeyMode(mode);
@@ -78,15 +78,15 @@ int KeyList(Invocation& inv, EditSession& s) {
 int KeySet(Invocation& inv, EditSession& s) {
   std::string error;
   const int mode = ModeOption(inv.args, s, error);
-  if (mode < 0) return s.Refuse(error);
+  if (mode < 0) return mode == -2 ? s.UsageError(error) : s.Refuse(error);
   ProfileEditor& ed = s.editor();
   ProfileRecord& pro = ed.profile();
   auto set_opt = TakeOption(inv.args, "--set");
   auto colour_opt = TakeOption(inv.args, "--colour");
   auto& args = inv.args;
-  if (args.size() < 2) return s.Refuse("usage: key set [--mode M] [--set K] SLOT FUNCTION");
+  if (args.size() < 2) return s.UsageError("usage: key set [--mode M] [--set K] SLOT FUNCTION");
   auto slot = ParseIntIn(args[0], 1, ed.UiKeyCount());
-  if (!slot) return s.Refuse("the slot must be 1 to " + std::to_string(ed.UiKeyCount()));
+  if (!slot) return s.RefuseNumber(args[0], "the slot must be 1 to " + std::to_string(ed.UiKeyCount()));
   const int si = *slot - 1;
   ModeScope scope(pro, mode);
   auto& block = pro.Mouse().mode[static_cast<std::size_t>(mode)];
@@ -94,7 +94,7 @@ int KeySet(Invocation& inv, EditSession& s) {
   if (set_opt) {
     // The page's radios reach key sets 0..2, as `key mode` does.
     auto k = ParseIntIn(*set_opt, 0, 2);
-    if (!k) return s.Refuse("the key set must be 0, 1 or 2");
+    if (!k) return s.RefuseNumber(*set_opt, "the key set must be 0, 1 or 2");
     block.nKeyMode = *k;
   }
   struct SetScope {
@@ -138,7 +138,7 @@ int KeySet(Invocation& inv, EditSession& s) {
         std::vector<std::string> v;
         for (auto x : menu)
           if (desc.SnipeLockCode(x + 1u)) v.push_back(std::to_string(x));
-        return s.Refuse("the snipe level must be one of: " + (v.empty() ? std::string("(none)") : JoinChoices(v)));
+        return s.RefuseNumber(rest[0], "the snipe level must be one of: " + (v.empty() ? std::string("(none)") : JoinChoices(v)));
       }
       level = static_cast<std::uint32_t>(*l);
     }
@@ -148,7 +148,8 @@ int KeySet(Invocation& inv, EditSession& s) {
     if (!target) return s.Refuse("unknown fire key; give " + WordList(FireButtonWords()) + " or a key name");
     auto count = ParseIntIn(rest[1], 0, 255);
     auto rate = ParseIntIn(rest[2], 0, 255);
-    if (!count || !rate) return s.Refuse("the count must be 0 to 255 and the rate 5 to 255");
+    if (!count || !rate)
+      return s.RefuseNumber(!count ? rest[1] : rest[2], "the count must be 0 to 255 and the rate 5 to 255");
     ki = ProfileEditor::FireKeyInfo(FireChoice{*target, *rate, *count}, &why);
   } else if (word == "gun" && need(2)) {
     static const char* kGuns[] = {"m4", "akm", "m16", "ump9", "scar-l", "tompson", "uzi"};
@@ -157,16 +158,17 @@ int KeySet(Invocation& inv, EditSession& s) {
       if (Lower(rest[0]) == kGuns[i]) gun = i;
     if (gun < 0) return s.Refuse("unknown gun; choose one of m4, akm, m16, ump9, scar-l, tompson, uzi");
     auto m = ParseIntIn(rest[1], 0, 2);
-    if (!m) return s.Refuse("the trigger mode must be 0, 1 or 2");
+    if (!m) return s.RefuseNumber(rest[1], "the trigger mode must be 0, 1 or 2");
     GunChoice g{gun, *m, 0, 0, std::nullopt, 0};
     if (colour_opt) {
       g.colour = ParseColour(*colour_opt);
-      if (!g.colour) return s.Refuse("colours are given as RRGGBB");
+      if (!g.colour) return s.UsageError("colours are given as RRGGBB");
     }
     ki = ed.GunKeyInfo(si, g, &why);
   } else if (word == "extra" && need(1)) {
     auto n = ParseIntIn(rest[0], 1, static_cast<int>(desc.Ms.ExKey.size()));
     if (n) ki = ed.FunctionToKeyInfo(si, MakeFunID(kKindExtra, static_cast<std::uint32_t>(*n - 1)), &why);
+    if (!ki && !ParseNumber(rest[0])) return s.UsageError("extra takes a number");
     if (!ki) {
       // The description defines some of the six (ExKey1..ExKey6).
       std::vector<std::string> defined;
@@ -178,13 +180,13 @@ int KeySet(Invocation& inv, EditSession& s) {
   } else if (word == "raw" && need(2)) {
     auto kind = ParseIntIn(rest[0], 1, 12);
     auto id = ParseIntIn(rest[1], 0, 0xFFFFFF);
-    if (!kind || !id) return s.Refuse("raw takes a kind 1 to 12 and an id");
+    if (!kind || !id) return s.RefuseNumber(!kind ? rest[0] : rest[1], "raw takes a kind 1 to 12 and an id");
     ki = ed.FunctionToKeyInfo(si, MakeFunID(static_cast<std::uint32_t>(*kind), static_cast<std::uint32_t>(*id)), &why);
   } else if (word == "default" && need(0)) {
     KeyInfo k = desc.g_defMsKey[static_cast<std::size_t>(mode)][static_cast<std::size_t>(si)];
     ki = k;
   } else {
-    return s.Refuse("unknown function \"" + args[1] + "\" (or wrong arguments); the functions are: " + kFunctionWords);
+    return s.UsageError("unknown function \"" + args[1] + "\" (or wrong arguments); the functions are: " + kFunctionWords);
   }
   if (!ki) return s.Finish(why);
   if (ki->FunID.get() == MakeFunID(kKindSpecial, kIdKeySnipe)) ki->Param = 0x0000FF;
@@ -204,17 +206,17 @@ int RunKey(Invocation& inv) {
   const std::string sub = inv.args[0];
   inv.args.erase(inv.args.begin());
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   if (sub == "list") return KeyList(inv, s);
   if (sub == "set") return KeySet(inv, s);
   if (sub == "mode" && inv.args.size() == 1) {
     auto k = ParseIntIn(inv.args[0], 0, 2);
-    if (!k) return s.Refuse("the key set must be 0, 1 or 2");
+    if (!k) return s.RefuseNumber(inv.args[0], "the key set must be 0, 1 or 2");
     const EditResult r = s.editor().SwitchKeyMode(*k);
     if (r.status == EditStatus::kUnchanged) *inv.out << "This mouse keeps no key set choice in the profile.\n";
     return s.Finish(r);
   }
-  return s.Refuse("unknown key command \"" + sub + "\"; use list, set or mode");
+  return s.UsageError("unknown key command \"" + sub + "\"; use list, set or mode");
 }
 
 int RunDpi(Invocation& inv) {
@@ -228,7 +230,7 @@ int RunDpi(Invocation& inv) {
   const bool on = TakeFlag(inv.args, "--on");
   const bool off = TakeFlag(inv.args, "--off");
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   ProfileEditor& ed = s.editor();
   const auto values = ed.DpiValues();
   const int dm = ed.DpiLevelCount();
@@ -265,7 +267,7 @@ int RunDpi(Invocation& inv) {
   auto level = [&](const std::string& t) { return ParseIntIn(t, 1, dm); };
   if (sub == "set" && (inv.args.size() == 2 || inv.args.size() == 3)) {
     auto l = level(inv.args[0]);
-    if (!l) return s.Refuse("the level must be 1 to " + std::to_string(dm));
+    if (!l) return s.RefuseNumber(inv.args[0], "the level must be 1 to " + std::to_string(dm));
     DpiLevelEdit e;
     auto value = [&](const std::string& t) -> std::optional<int> {
       auto v = ParseNumber(t);
@@ -277,11 +279,11 @@ int RunDpi(Invocation& inv) {
     if (!e.x || (inv.args.size() == 3 && !e.y)) {
       std::string list;
       for (int v : values) list += (list.empty() ? "" : ", ") + std::to_string(v);
-      return s.Refuse("the sensor does not offer this DPI value; it offers: " + list);
+      return s.RefuseNumber(!e.x ? inv.args[1] : inv.args[2], "the sensor does not offer this DPI value; it offers: " + list);
     }
     if (colour) {
       e.colour = ParseColour(*colour);
-      if (!e.colour) return s.Refuse("colours are given as RRGGBB");
+      if (!e.colour) return s.UsageError("colours are given as RRGGBB");
     }
     if (on || off) e.enabled = on;
     if (e.y && block.bSeparateXY.get() == 0 && *e.y != *e.x) {
@@ -293,18 +295,18 @@ int RunDpi(Invocation& inv) {
   }
   if (sub == "xy" && inv.args.size() == 1) {
     auto v = ParseOnOff(inv.args[0]);
-    if (!v) return s.Refuse("use dpi xy on or dpi xy off");
+    if (!v) return s.UsageError("use dpi xy on or dpi xy off");
     return s.Finish(ed.SetSeparateXY(*v));
   }
   if (sub == "current" && inv.args.size() == 1) {
     auto l = level(inv.args[0]);
-    if (!l) return s.Refuse("the level must be 1 to " + std::to_string(dm));
+    if (!l) return s.RefuseNumber(inv.args[0], "the level must be 1 to " + std::to_string(dm));
     // The current level is the mouse's own, not the profile's: it reaches
     // the mouse with the general data, so without --apply it would be lost.
     if (!s.applying()) return s.Refuse("the current DPI level is kept by the mouse, not by the profile; give --apply to send it");
     return s.Finish(ed.SetCurrentDpiLevel(*l - 1), /*in_profile=*/false);
   }
-  return s.Refuse("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL --apply");
+  return s.UsageError("usage: dpi list | dpi set LEVEL X [Y] [--colour RRGGBB] [--on|--off] | dpi xy on|off | dpi current LEVEL --apply");
 }
 
 std::string RateText(int code) {
@@ -315,11 +317,11 @@ std::string RateText(int code) {
 
 int RunRate(Invocation& inv) {
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   ProfileEditor& ed = s.editor();
   std::vector<std::string> offered;
   for (int c : ed.OfferedRates()) offered.push_back(RateText(c));
-  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: rate set HZ (one of " + JoinChoices(offered) + ")");
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: rate set HZ (one of " + JoinChoices(offered) + ")");
   // The rates are held as hexadecimal-coded decimals: 500 Hz is 0x500.
   int code = -1;
   for (int c : ed.OfferedRates())
@@ -344,35 +346,35 @@ int RunPointer(Invocation& inv) {
   v.precision = r.OnOff(TakeOption(inv.args, "--precision"), "--precision");
   v.trails = r.Int(TakeOption(inv.args, "--trails"), 0, 255, "trails must be 0 to 255");
   EditSession s(inv);
-  if (!s.ok()) return 1;
-  if (!r.ok()) return s.Refuse(r.error());
-  if (!inv.args.empty()) return s.Refuse("unknown argument " + inv.args[0]);
+  if (!s.ok()) return s.failure();
+  if (!r.ok()) return r.usage_error() ? s.UsageError(r.error()) : s.Refuse(r.error());
+  if (!inv.args.empty()) return s.UsageError("unknown argument " + inv.args[0]);
   if (!v.move_speed && !v.scroll_lines && !v.dbl_click_ms && !v.precision && !v.trails)
-    return s.Refuse("give at least one of --speed, --scroll, --double-click, --precision, --trails");
+    return s.UsageError("give at least one of --speed, --scroll, --double-click, --precision, --trails");
   return s.Finish(s.editor().SetPointer(v));
 }
 
 int RunLod(Invocation& inv) {
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   const int n = s.session().app().descriptions().Ms.LodLevels();
-  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: lod set LEVEL (1 to " + std::to_string(n) + ")");
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: lod set LEVEL (1 to " + std::to_string(n) + ")");
   auto l = ParseIntIn(inv.args[1], 1, std::max(n, 1));
-  if (!l || n == 0) return s.Refuse(n == 0 ? "the mouse has no lift-off setting" : "the level must be 1 to " + std::to_string(n));
+  if (!l || n == 0) return s.RefuseNumber(n == 0 ? "0" : inv.args[1], n == 0 ? "the mouse has no lift-off setting" : "the level must be 1 to " + std::to_string(n));
   return s.Finish(s.editor().SetLodLevel(*l - 1));
 }
 
 int RunDebounce(Invocation& inv) {
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   const auto choices = s.editor().DebounceChoices();
   std::vector<std::string> names;
   for (int c : choices) names.push_back(std::to_string(c));
   if (choices.empty()) return s.Refuse("the mouse has no debounce setting");
-  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: debounce set MS (one of " + JoinChoices(names) + ")");
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: debounce set MS (one of " + JoinChoices(names) + ")");
   auto ms = ParseNumber(inv.args[1]);
   auto it = ms ? std::find(choices.begin(), choices.end(), static_cast<int>(*ms)) : choices.end();
-  if (it == choices.end()) return s.Refuse("the debounce time must be one of " + JoinChoices(names) + " ms");
+  if (it == choices.end()) return s.RefuseNumber(inv.args[1], "the debounce time must be one of " + JoinChoices(names) + " ms");
   return s.Finish(s.editor().SetDebounce(static_cast<int>(it - choices.begin())));
 }
 
@@ -440,11 +442,11 @@ int RunLight(Invocation& inv) {
   inv.args.erase(inv.args.begin());
   const LightOptions o(inv.args);
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   ProfileEditor& ed = s.editor();
   if (sub == "list") return LightList(inv, s);
   if (sub != "set" || inv.args.size() != 1)
-    return s.Refuse("usage: light set EFFECT [--light 1|2] [--speed N] [--brightness N] [--direction up|down] "
+    return s.UsageError("usage: light set EFFECT [--light 1|2] [--speed N] [--brightness N] [--direction up|down] "
                     "[--option on|off] [--colours RRGGBB,...] [--sub N] [--value1 N] [--value2 N]");
   MouseLightEdit e;
   e.effect = -1;
@@ -469,18 +471,18 @@ int RunLight(Invocation& inv) {
   e.sub_option = r.Int(o.sub, 0, 255, "the sub-option is a number");
   e.value1 = r.Int(o.value1, 0, 255, "--value1 is a number");
   e.value2 = r.Int(o.value2, 0, 255, "--value2 is a number");
-  if (!r.ok()) return s.Refuse(r.error());
+  if (!r.ok()) return r.usage_error() ? s.UsageError(r.error()) : s.Refuse(r.error());
   return s.Finish(ed.SetMouseLight(e));
 }
 
 int RunMode(Invocation& inv) {
   const bool send = TakeFlag(inv.args, "--send");
   EditSession s(inv);
-  if (!s.ok()) return 1;
+  if (!s.ok()) return s.failure();
   const int modes = std::clamp(s.session().app().descriptions().ModeCount(), 1, 3);
-  if (inv.args.size() != 2 || inv.args[0] != "set") return s.Refuse("usage: mode set N [--send] (N 1 to " + std::to_string(modes) + ")");
+  if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: mode set N [--send] (N 1 to " + std::to_string(modes) + ")");
   auto m = ParseIntIn(inv.args[1], 1, modes);
-  if (!m) return s.Refuse("the mode must be 1 to " + std::to_string(modes));
+  if (!m) return s.RefuseNumber(inv.args[1], "the mode must be 1 to " + std::to_string(modes));
   const EditResult r = s.editor().SetCurrentMode(*m - 1);
   const int rc = s.Finish(r);
   // The mouse is set to the mode even when the profile had it already.

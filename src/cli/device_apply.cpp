@@ -31,33 +31,45 @@ const char* DeviceName(ApplyDevice device) {
   return "?";
 }
 
-DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session) : session_(session) {
+DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::initializer_list<ApplyDevice> devices)
+    : session_(session) {
   const GlobalSettings& g = session.app().gVar();
   DeviceDescriptions& descriptions = session.app().descriptions();
   backend_ = OpenDeviceBackend(inv, g, descriptions);
   if (!backend_) return;
+  // Making the drivers sends nothing; only looking for a device does.
   drivers_ = MakeDeviceDrivers(*backend_->access, *backend_->pacer, session.prompts(), g, descriptions);
-  const DeviceModels& models = session.models();
-  if (models.mouse) {
+  if (session.models().mouse) {
     pointer_ = MakeDesktopPointerSettings(inv.options.simulate ? PointerSettingsStore::kMemory
                                                                : PointerSettingsStore::kDesktop);
-    models.mouse->SetPointerSettings(pointer_.get());
+    session.models().mouse->SetPointerSettings(pointer_.get());
   }
-  if (models.mouse && drivers_.mouse) {
-    mouse_found_ = drivers_.mouse->FindDev() == 1;
-    // The program keeps one record of the mouse state, which discovery
-    // fills and the model reads; here the driver has its own, so the
-    // session's takes what discovery read.
-    if (mouse_found_) session.mouse_state() = *drivers_.mouse_state;
-    models.mouse->SetDriver(std::move(drivers_.mouse));
-  }
-  if (models.keyboard && drivers_.keyboard) {
-    drivers_.keyboard->FindDev();
-    models.keyboard->SetDriver(std::move(drivers_.keyboard));
-  }
-  if (models.pad && drivers_.pad) {
-    drivers_.pad->FindDev();
-    models.pad->SetDriver(std::move(drivers_.pad));
+  for (ApplyDevice device : devices) Open(device);
+}
+
+void DeviceApply::Open(ApplyDevice device) {
+  if (!ok()) return;
+  const DeviceModels& models = session_.models();
+  switch (device) {
+    case ApplyDevice::kMouse:
+      if (!models.mouse || !drivers_.mouse) return;
+      mouse_found_ = drivers_.mouse->FindDev() == 1;
+      // The program keeps one record of the mouse state, which discovery
+      // fills and the model reads; here the driver has its own, so the
+      // session's takes what discovery read.
+      if (mouse_found_) session_.mouse_state() = *drivers_.mouse_state;
+      models.mouse->SetDriver(std::move(drivers_.mouse));
+      return;
+    case ApplyDevice::kKeyboard:
+      if (!models.keyboard || !drivers_.keyboard) return;
+      drivers_.keyboard->FindDev();
+      models.keyboard->SetDriver(std::move(drivers_.keyboard));
+      return;
+    case ApplyDevice::kPad:
+      if (!models.pad || !drivers_.pad) return;
+      drivers_.pad->FindDev();
+      models.pad->SetDriver(std::move(drivers_.pad));
+      return;
   }
 }
 
@@ -81,6 +93,7 @@ CHidDev* DeviceApply::Model(ApplyDevice device) const {
 }
 
 std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool reset, ProgressWindows* progress) {
+  Open(device);
   CHidDev* model = Model(device);
   if (!ok() || model == nullptr || model->driver() == nullptr) return std::nullopt;
   if (reset) model->m_bReset = 1;
@@ -94,6 +107,7 @@ std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool
 }
 
 int DeviceApply::SendMode(int m) {
+  Open(ApplyDevice::kMouse);
   CHidDev* model = Model(ApplyDevice::kMouse);
   CHidDrv* drv = model != nullptr ? model->driver() : nullptr;
   if (drv == nullptr) return 0;

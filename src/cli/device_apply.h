@@ -9,6 +9,7 @@
 //   auto outcome = devices.Run(ApplyDevice::kMouse, 2);   // a quiet apply
 #pragma once
 
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -38,13 +39,15 @@ class ProgressBar final : public MessageSink, public ProgressWindows {
 
 class DeviceApply {
  public:
-  // Opens the backend and the drivers and looks for every configured
-  // device. The mouse model's pointer settings go to the desktop (with
+  // Opens the backend and the drivers and looks for the configured devices
+  // of `devices` only: a device that is not applied to is not touched. The mouse model's pointer settings go to the desktop (with
   // --simulate to a store of this process only). What the mouse's discovery reads (mode, current DPI level of
   // each mode) becomes the session's mouse state, which the mouse model
   // sends back as the current level. ok() is false when the backend could
   // not be opened (printed).
-  DeviceApply(const Invocation& inv, ProfileSession& session);
+  DeviceApply(const Invocation& inv, ProfileSession& session,
+              std::initializer_list<ApplyDevice> devices = {ApplyDevice::kMouse, ApplyDevice::kKeyboard,
+                                                            ApplyDevice::kPad});
   // Takes the drivers back from the models: they use the backend, which
   // ends with this object.
   ~DeviceApply();
@@ -57,8 +60,12 @@ class DeviceApply {
   // Whether discovery found the mouse.
   bool MouseFound() const { return mouse_found_; }
 
+  // Looks for one more device (once; later calls do nothing): hands its
+  // model the driver with the device found.
+  void Open(ApplyDevice device);
+
   // Runs one request with these flags on the device's apply thread and
-  // waits for it; progress goes to `progress` (none: no progress window,
+  // waits for it (opening the device first when it was not); progress goes to `progress` (none: no progress window,
   // as for every quiet request). None when the device is not configured.
   std::optional<ApplyOutcome> Run(ApplyDevice device, int flags, bool reset = false,
                                   ProgressWindows* progress = nullptr);

@@ -34,15 +34,17 @@ std::string LightOptions::NotTaken(std::initializer_list<std::string_view> taken
   return {};
 }
 
-void OptionReader::Fail(const std::string& refusal) {
-  if (error_.empty()) error_ = refusal;
+void OptionReader::Fail(const std::string& refusal, bool malformed) {
+  if (!error_.empty()) return;
+  error_ = refusal;
+  malformed_ = malformed;
 }
 
 std::optional<int> OptionReader::Int(const std::optional<std::string>& text, int lo, int hi,
                                      const std::string& refusal) {
   if (!text) return std::nullopt;
   auto v = ParseIntIn(*text, lo, hi);
-  if (!v) Fail(refusal);
+  if (!v) Fail(refusal, !ParseNumber(*text));
   return v;
 }
 
@@ -55,21 +57,21 @@ std::optional<bool> OptionReader::Either(const std::optional<std::string>& text,
   if (!text) return std::nullopt;
   if (*text == yes_word) return true;
   if (*text == no_word) return false;
-  Fail("use " + option_name + " " + yes_word + " or " + no_word);
+  Fail("use " + option_name + " " + yes_word + " or " + no_word, true);
   return std::nullopt;
 }
 
 std::optional<std::uint32_t> OptionReader::Colour(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   auto c = ParseColour(*text);
-  if (!c) Fail("colours are given as RRGGBB");
+  if (!c) Fail("colours are given as RRGGBB", true);
   return c;
 }
 
 std::optional<std::vector<std::uint32_t>> OptionReader::Colours(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   auto c = ParseColours(*text);
-  if (!c) Fail("colours are given as RRGGBB,RRGGBB,...");
+  if (!c) Fail("colours are given as RRGGBB,RRGGBB,...", true);
   return c;
 }
 

@@ -36,13 +36,18 @@ class OptionReader {
                              const std::string& option_name);
   std::optional<std::uint32_t> Colour(const std::optional<std::string>& text);
   std::optional<std::vector<std::uint32_t>> Colours(const std::optional<std::string>& text);
-  void Fail(const std::string& refusal);
+  // Keeps the first refusal; `malformed`: the text is not of the option's
+  // form at all (not a number, not RRGGBB, not one of the two words).
+  void Fail(const std::string& refusal, bool malformed = false);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  // Whether the kept refusal is a usage error (exit code 2, else 1).
+  bool usage_error() const { return malformed_; }
 
  private:
   std::string error_;
+  bool malformed_ = false;
 };
 
 }  // namespace nimbrel::cli

@@ -26,11 +26,12 @@ std::string DanglingOption(const std::vector<std::string>& args) {
 
 }  // namespace
 
-EditSession::EditSession(Invocation& inv)
+EditSession::EditSession(Invocation& inv, ApplyDevice device)
     : inv_(inv), want_apply_(TakeFlag(inv.args, "--apply")), session_(inv, {}) {
   if (!session_.ok()) return;
   if (const std::string e = DanglingOption(inv.args); !e.empty()) {
-    Refuse(e);
+    usage_error_ = true;
+    UsageError(e);
     return;
   }
   ProfileRecord* pro = session_.store().Current();
@@ -39,7 +40,7 @@ EditSession::EditSession(Invocation& inv)
     return;
   }
   if (want_apply_) {
-    devices_ = std::make_unique<DeviceApply>(inv, session_);
+    devices_ = std::make_unique<DeviceApply>(inv, session_, std::initializer_list<ApplyDevice>{device});
     if (!devices_->ok()) return;
   }
   settings_ = session_.app().gVar();
@@ -65,6 +66,15 @@ ApplyDevice DeviceOf(ApplyTarget t) {
 int EditSession::Refuse(const std::string& text) {
   *inv_.err << "nimbrelctl: " << text << "\n";
   return 1;
+}
+
+int EditSession::UsageError(const std::string& text) {
+  *inv_.err << "nimbrelctl: " << text << "\n";
+  return 2;
+}
+
+int EditSession::RefuseNumber(const std::string& given, const std::string& text) {
+  return ParseNumber(given) ? Refuse(text) : UsageError(text);
 }
 
 int EditSession::Finish(const EditResult& r, bool in_profile) {
@@ -97,7 +107,8 @@ int EditSession::Finish(const EditResult& r, bool in_profile) {
 }
 
 int EditSession::SendMode(int m) {
-  if (!devices_) devices_ = std::make_unique<DeviceApply>(inv_, session_);
+  if (!devices_)
+    devices_ = std::make_unique<DeviceApply>(inv_, session_, std::initializer_list<ApplyDevice>{ApplyDevice::kMouse});
   if (!devices_->ok()) return 1;
   if (devices_->Model(ApplyDevice::kMouse) == nullptr) {
     *inv_.err << "nimbrelctl: no mouse is configured, so the mode was not sent\n";

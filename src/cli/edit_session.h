@@ -28,11 +28,15 @@ class CollectingApply : public ApplyRequester {
 class EditSession {
  public:
   // Takes --apply from the arguments; the editor asks for applies exactly
-  // when it was given. With --apply the devices are opened and looked for
-  // before the edit, so that the edit sees the mouse's current DPI levels
-  // as the pages do.
-  explicit EditSession(Invocation& inv);
+  // when it was given. With --apply the device the command edits (`device`)
+  // is opened and looked for before the edit, so that a mouse edit sees the
+  // mouse's current DPI levels as the pages do; no other device is touched
+  // unless the edit asks for an apply to it.
+  explicit EditSession(Invocation& inv, ApplyDevice device = ApplyDevice::kMouse);
   bool ok() const { return session_.ok() && editor_ != nullptr; }
+  // The exit code when ok() is false: 2 when the command line could not
+  // be read (an option without its value), 1 otherwise.
+  int failure() const { return usage_error_ ? 2 : 1; }
   bool applying() const { return want_apply_; }
   ProfileSession& session() { return session_; }
   ProfileEditor& editor() { return *editor_; }
@@ -46,6 +50,11 @@ class EditSession {
   // current DPI level), so the store is neither saved nor said to be.
   int Finish(const EditResult& r, bool in_profile = true);
   int Refuse(const std::string& text);
+  // Prints a usage error: the command line could not be read (exit code 2).
+  int UsageError(const std::string& text);
+  // A refusal of a number argument: a usage error when `given` is not a
+  // number at all, a refusal (its range) otherwise.
+  int RefuseNumber(const std::string& given, const std::string& text);
   // Sets the mouse to mode index m as the mode buttons do with sending
   // (after Finish). 0 done, 1 failed (printed).
   int SendMode(int m);
@@ -53,6 +62,7 @@ class EditSession {
  private:
   Invocation& inv_;
   bool want_apply_ = false;
+  bool usage_error_ = false;
   ProfileSession session_;
   GlobalSettings settings_;
   CollectingApply apply_;
