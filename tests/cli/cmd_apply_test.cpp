@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
+
+#include "base/file_io.h"
 
 #include "cli/cli.h"
 #include "cli/cli_test_util.h"
@@ -46,6 +49,47 @@ TEST(CmdApply, BadArgumentsAreRefusedWithWhatIsValid) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "nothing was applied";
   }
+}
+
+// The devices (vid:pid) a trace shows any transfer with.
+std::set<std::string> TracedDevices(const std::filesystem::path& trace) {
+  const auto bytes = ReadWholeFile(trace).value_or(std::vector<std::uint8_t>{});
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::set<std::string> ids;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind, id;
+    words >> kind;
+    if (kind == "FAIL") words >> id;  // FAIL SET|GET <vid>:<pid> ...
+    if (kind != "WAIT" && words >> id) ids.insert(id);
+  }
+  return ids;
+}
+
+TEST(CmdApply, OnlyTheDevicesAppliedToAreOpened) {
+  test::TempDir home;
+  const std::string data = (test::SourceDir() / "data").string();
+  auto traced = [&](std::vector<std::string> args) {
+    const auto trace = home.path() / "trace.txt";
+    args.insert(args.begin(), {"--data-dir", data, "--simulate", "--trace", trace.string()});
+    const CtlResult r = Ctl(home, args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    return TracedDevices(trace);
+  };
+  const auto all = traced({"apply"});
+  ASSERT_GE(all.size(), 3u);
+  const auto pad = traced({"apply", "--device", "pad"});
+  ASSERT_EQ(pad.size(), 1u);
+  EXPECT_EQ(all.count(*pad.begin()), 1u);
+  // The editing commands' --apply: the keyboard's change touches the
+  // keyboard only, the mouse's neither the keyboard nor the pad.
+  const auto kb = traced({"kb", "light", "set", "0", "--apply"});
+  ASSERT_EQ(kb.size(), 1u);
+  EXPECT_NE(*kb.begin(), *pad.begin());
+  const auto mouse = traced({"dpi", "set", "2", "1600", "--apply"});
+  EXPECT_FALSE(mouse.empty());
+  EXPECT_EQ(mouse.count(*pad.begin()), 0u);
+  EXPECT_EQ(mouse.count(*kb.begin()), 0u);
 }
 
 }  // namespace

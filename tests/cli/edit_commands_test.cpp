@@ -41,31 +41,40 @@ TEST(EditCommands, RefusalsLeaveTheStoreAlone) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    int rc;  // 2: the command line cannot be read; 1: the value is refused
   } cases[] = {
-      {{"key", "set", "1", "right"}, "tc_ms12"},
-      {{"key", "set", "2", "macro", "nothing"}, ""},
-      {{"key", "set", "2", "keys", "A+B+C"}, "at most two keys"},
-      {{"key", "set", "2", "keys", "Ctrl+"}, "a key is missing in \"Ctrl+\""},
-      {{"key", "set", "2", "extra", "5"}, "Wrong Ex Key Index: the extra functions of this mouse are 1, 2"},
-      {{"key", "set", "2", "gun", "m4", "1", "--colour"}, "--colour needs a value"},
-      {{"key", "set", "2", "warp"}, "the functions are: left, right"},
-      {{"key", "set", "99", "left"}, "the slot must be"},
-      {{"key", "set", "--set", "3", "2", "left"}, "the key set must be 0, 1 or 2"},
-      {{"key", "set", "2", "media", "jazz"}, "play, stop"},
-      {{"dpi", "set", "1", "777"}, "it offers: "},
-      {{"dpi", "set", "11", "800"}, "the level must be"},
-      {{"dpi", "set", "1", "800", "--colour", "12345G"}, "RRGGBB"},
-      {{"dpi", "set", "1", "800", "--colour"}, "--colour needs a value"},
-      {{"pointer", "set", "--speed", "2", "--bogus"}, "unknown option --bogus"},
-      {{"pointer", "set"}, "give at least one of --speed, --scroll"},
-      {{"rate", "set", "333"}, "125, 250, 500, 1000"},
-      {{"light", "set", "nonsense"}, "the mouse offers:"},
-      {{"pointer", "set", "--speed", "3"}, ""},
-      {{"mode", "set", "9"}, "the mode must be"},
+      {{"key", "set", "1", "right"}, "tc_ms12", 1},
+      {{"key", "set", "2", "macro", "nothing"}, "", 1},
+      {{"key", "set", "2", "keys", "A+B+C"}, "at most two keys", 1},
+      {{"key", "set", "2", "keys", "Ctrl+"}, "a key is missing in \"Ctrl+\"", 1},
+      {{"key", "set", "2", "extra", "5"}, "Wrong Ex Key Index: the extra functions of this mouse are 1, 2", 1},
+      {{"key", "set", "2", "gun", "m4", "1", "--colour"}, "--colour needs a value", 2},
+      {{"key", "set", "2", "warp"}, "the functions are: left, right", 2},
+      {{"key", "set", "99", "left"}, "the slot must be", 1},
+      {{"key", "set", "--set", "3", "2", "left"}, "the key set must be 0, 1 or 2", 1},
+      {{"key", "set", "2", "media", "jazz"}, "play, stop", 1},
+      {{"dpi", "set", "1", "777"}, "it offers: ", 1},
+      {{"dpi", "set", "11", "800"}, "the level must be", 1},
+      {{"dpi", "set", "1", "800", "--colour", "12345G"}, "RRGGBB", 2},
+      {{"dpi", "set", "1", "800", "--colour"}, "--colour needs a value", 2},
+      {{"pointer", "set", "--speed", "2", "--bogus"}, "unknown option --bogus", 2},
+      {{"pointer", "set"}, "give at least one of --speed, --scroll", 2},
+      {{"rate", "set", "333"}, "125, 250, 500, 1000", 1},
+      {{"light", "set", "nonsense"}, "the mouse offers:", 1},
+      {{"pointer", "set", "--speed", "3"}, "", 1},
+      {{"mode", "set", "9"}, "the mode must be", 1},
+      {{"mode", "set", "one"}, "the mode must be", 2},
+      {{"dpi", "set", "x", "800"}, "the level must be", 2},
+      {{"dpi", "xy", "maybe"}, "use dpi xy on or dpi xy off", 2},
+      {{"dpi", "move", "1"}, "usage: dpi list", 2},
+      {{"key", "frob"}, "unknown key command", 2},
+      {{"key", "set", "2", "fire", "left", "many", "10"}, "the count must be", 2},
+      {{"light", "set", "1", "--option", "maybe"}, "use --option on or off", 2},
+      {{"light", "set", "1", "--speed", "fast"}, "the speed is a number", 2},
   };
   for (const auto& c : cases) {
     auto r = ctl(c.args);
-    EXPECT_NE(r.rc, 0) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(r.rc, c.rc) << c.args[0] << " " << c.args.back() << ": " << r.err;
     if (!c.message.empty() && c.message != "tc_ms12") {
       EXPECT_TRUE(Has(r.err, c.message)) << r.err;
     }
