@@ -10,7 +10,7 @@ namespace {
 
 TEST(ExitCodes, UsageErrorsAreTwoAndRefusalsOne) {
   BundledCtl ctl;
-  ASSERT_EQ(ctl({"dpi", "list"}).rc, 0);
+  ASSERT_EQ(ctl({"key", "set", "3", "middle"}).rc, 0);
   const auto before = ctl.Store();
   ASSERT_FALSE(before.empty());
   const struct {
@@ -44,7 +44,7 @@ TEST(ExitCodes, UsageErrorsAreTwoAndRefusalsOne) {
     EXPECT_FALSE(r.err.empty()) << line;
     EXPECT_EQ(ctl.Store(), before) << line;
   }
-  const CtlResult unchanged = ctl({"dpi", "xy", "off"});
+  const CtlResult unchanged = ctl({"mode", "set", "1"});
   EXPECT_EQ(unchanged.rc, 0) << unchanged.err;
   EXPECT_EQ(unchanged.out, "Unchanged.\n");
 }
