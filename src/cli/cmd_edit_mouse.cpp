@@ -360,7 +360,8 @@ int RunLod(Invocation& inv) {
   const int n = s.session().app().descriptions().Ms.LodLevels();
   if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: lod set LEVEL (1 to " + std::to_string(n) + ")");
   auto l = ParseIntIn(inv.args[1], 1, std::max(n, 1));
-  if (!l || n == 0) return s.RefuseNumber(n == 0 ? "0" : inv.args[1], n == 0 ? "the mouse has no lift-off setting" : "the level must be 1 to " + std::to_string(n));
+  if (n == 0) return s.Refuse("the mouse has no lift-off setting");
+  if (!l) return s.RefuseNumber(inv.args[1], "the level must be 1 to " + std::to_string(n));
   return s.Finish(s.editor().SetLodLevel(*l - 1));
 }
 
