@@ -14,12 +14,12 @@
 #include <string>
 
 #include "devices/descriptions/mouse_sensor_access.h"
-#include "devices/descriptions/sensor_tables.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/pacer.h"
 #include "devices/models/dev_vesk.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_mouse.h"
+#include "devices/virtual/virtual_mouse_description.h"
 #include "model/macro_list.h"
 #include "model/macro_lookup.h"
 #include "model/macro_record.h"
@@ -119,20 +119,7 @@ struct ApplyRig {
 
   ApplyRig() {
     gVar.nMsFw = 1;
-    BuildSensorDpiTable(desc.sensorTable);
-    SensorCfg& s = desc.sensors[0];
-    s.Sensor = 0x3360;
-    s.nDM = 6;
-    s.nModeNum = 3;
-    s.dpi = {1000, 1600, 2000, 4000, 6000, 8000};
-    desc.set_cur_sensor(0x3360, prompts);
-    for (int m = 0; m < 3; ++m) {
-      for (int k = 0; k < 21; ++k) {
-        KeyInfo& ki = desc.g_defMsKey[m][k];
-        ki.FunID = MakeFunID(kKindMouseButton, kIdClick + (k % 5));
-        ki.nMatrixInx = k < 20 ? k + 1 : 0;
-      }
-    }
+    DescribeVirtualMouse(desc, prompts);
     access.Add(mouse);
     sensors = std::make_unique<DescriptionSensorAccess>(desc, prompts);
     MouseDrvConfig config;

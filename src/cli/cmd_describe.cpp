@@ -16,6 +16,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
 #include "devices/descriptions/device_descriptions.h"
+#include "devices/hid/device_drivers.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"
 #include "platform/app_platform.h"
@@ -50,11 +51,7 @@ class Describer {
   KeyView Key(KeyFamily family, const KeyInfo& k) const {
     return {GetKeyName(k, ctx_), keyinfo_to_hardware_code(family, k, ctx_)};
   }
-  // KbFw 20 is the first family; the second one only comes as a combo's
-  // keyboard (KbIC 2562).
-  KeyFamily KeyboardFamily() const {
-    return app_.gVar().nKbFw != 20 && d_.Ms.KbIC == 2562 ? KeyFamily::Olm : KeyFamily::Tarn;
-  }
+  KeyFamily KeyboardFamily() const { return KeyboardKeyFamily(app_.gVar(), d_); }
 
   void Text(std::ostream& out, const std::vector<CliMessage>& messages) const;
   void Json(std::ostream& out, const std::vector<CliMessage>& messages) const;

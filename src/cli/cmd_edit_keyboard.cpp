@@ -12,16 +12,16 @@
 #include "cli/edit_session.h"
 #include "cli/function_words.h"
 #include "cli/json_writer.h"
+#include "devices/hid/device_drivers.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"
 
 namespace nimbrel::cli {
 namespace {
 
-// The first keyboard family, unless a combo mouse names the second one.
 KeyFamily KeyboardFamily(EditSession& s) {
   const auto& app = s.session().app();
-  return app.gVar().nKbFw != 20 && app.descriptions().Ms.KbIC == 2562 ? KeyFamily::Olm : KeyFamily::Tarn;
+  return KeyboardKeyFamily(app.gVar(), app.descriptions());
 }
 
 // The name a key carries on the keyboard: the name of its default function

@@ -582,25 +582,27 @@ void Generator::Popups() {
 }
 
 void Generator::Pages() {
-  // Slider parts: horizontal bar 185 x 18 with its fill, thumb, scale dot.
-  auto hbar = [&](bool fill) {
-    QImage img = Blank(185, 18);
+  // Slider tracks: the bar (outlined) or, given its gradient, the fill.
+  auto bar = [&](int w, int h, const QRectF& track, const QLinearGradient* fill) {
+    QImage img = Blank(w, h);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(fill ? Qt::NoPen : QPen(pal_.line, 1));
+    p.setPen(fill ? QPen(Qt::NoPen) : QPen(pal_.line, 1));
     if (fill) {
-      QLinearGradient g(0, 0, 185, 0);
-      g.setColorAt(0, pal_.accent.darker(130));
-      g.setColorAt(1, pal_.accent_hi);
-      p.setBrush(g);
+      p.setBrush(*fill);
     } else {
       p.setBrush(pal_.base);
     }
-    p.drawRoundedRect(QRectF(0.5, 6.5, 184, 5), 2.5, 2.5);
+    p.drawRoundedRect(track, 2.5, 2.5);
     return img;
   };
-  Save("bar.png", hbar(false), "slider bar (185 x 18; shorter bars use its left part)");
-  Save("bar_ov.png", hbar(true), "slider fill drawn up to the thumb");
+  // Slider parts: horizontal bar 185 x 18 with its fill, thumb, scale dot.
+  const QRectF htrack(0.5, 6.5, 184, 5);
+  QLinearGradient hfill(0, 0, 185, 0);
+  hfill.setColorAt(0, pal_.accent.darker(130));
+  hfill.setColorAt(1, pal_.accent_hi);
+  Save("bar.png", bar(185, 18, htrack, nullptr), "slider bar (185 x 18; shorter bars use its left part)");
+  Save("bar_ov.png", bar(185, 18, htrack, &hfill), "slider fill drawn up to the thumb");
   {
     QImage img = Blank(18, 18);
     QPainter p(&img);
@@ -625,25 +627,12 @@ void Generator::Pages() {
     Save("bar_dot.png", img, "scale dot drawn at every slider position");
   }
   // DPI bar: vertical, 30 x 302 for six levels, with fill and thumb.
-  auto vbar = [&](bool fill) {
-    QImage img = Blank(30, 302);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    if (fill) {
-      QLinearGradient g(0, 0, 0, 302);
-      g.setColorAt(0, pal_.accent_hi);
-      g.setColorAt(1, pal_.accent.darker(130));
-      p.setPen(Qt::NoPen);
-      p.setBrush(g);
-    } else {
-      p.setPen(QPen(pal_.line, 1));
-      p.setBrush(pal_.base);
-    }
-    p.drawRoundedRect(QRectF(12.5, 0.5, 5, 301), 2.5, 2.5);
-    return img;
-  };
-  Save("mouse/dpi-bar.png", vbar(false), "DPI slider bar (vertical, 30 x 302)");
-  Save("mouse/dpi-bar-ov.png", vbar(true), "DPI slider fill");
+  const QRectF vtrack(12.5, 0.5, 5, 301);
+  QLinearGradient vfill(0, 0, 0, 302);
+  vfill.setColorAt(0, pal_.accent_hi);
+  vfill.setColorAt(1, pal_.accent.darker(130));
+  Save("mouse/dpi-bar.png", bar(30, 302, vtrack, nullptr), "DPI slider bar (vertical, 30 x 302)");
+  Save("mouse/dpi-bar-ov.png", bar(30, 302, vtrack, &vfill), "DPI slider fill");
   {
     QImage img = Blank(30, 12);
     QPainter p(&img);

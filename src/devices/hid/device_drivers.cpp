@@ -31,6 +31,10 @@ DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& pr
   return drivers;
 }
 
+KeyFamily KeyboardKeyFamily(const GlobalSettings& gVar, const DeviceDescriptions& descriptions) {
+  return gVar.nKbFw != kKbFwTarn && descriptions.Ms.KbIC == kKbICOlm ? KeyFamily::Olm : KeyFamily::Tarn;
+}
+
 int SensorIndexOf(int sensor_id) {
   if (sensor_id == 0) return 0;
   for (int index = 1; index < 64; ++index) {

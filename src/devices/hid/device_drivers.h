@@ -10,6 +10,7 @@
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
+#include "model/key_catalogue.h"
 
 namespace nimbrel {
 
@@ -39,6 +40,11 @@ struct DeviceDrivers {
 // sensor of the descriptions (AutoSw).
 DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
                                 DeviceDescriptions& descriptions);
+
+// The key codes the profile's keyboard section is written in: the first
+// family when KbFw is 20; without that keyboard, the family of the combo's
+// switch keyboard (KbIC).
+KeyFamily KeyboardKeyFamily(const GlobalSettings& gVar, const DeviceDescriptions& descriptions);
 
 // The sensor index a mouse reports for a sensor id (0 when none).
 int SensorIndexOf(int sensor_id);

@@ -13,17 +13,17 @@
 #include "devices/hid/keyboard_protocol.h"
 #include "devices/hid/pacer.h"
 #include "devices/models/hid_dev.h"
+#include "model/profile_keyboard.h"
 
 namespace nimbrel {
 
 class MacroList;
 
 // The keyboard's hardware macros: 128 bytes each, 8 to a 1024-byte page,
-// at most 32 (pages 0xCC, 0xD0, 0xD4, 0xD8).
+// at most kKbMacroBuffers (pages 0xCC, 0xD0, 0xD4, 0xD8).
 inline constexpr int kKbHdMacroSize = 128;
 inline constexpr int kKbMacrosPerPage = 8;
-inline constexpr int kKbMaxMacros = 32;
-inline constexpr int kKbMacroPages = kKbMaxMacros / kKbMacrosPerPage;
+inline constexpr int kKbMacroPages = kKbMacroBuffers / kKbMacrosPerPage;
 inline constexpr std::uint8_t kKbFirstMacroPage = 0xCC;
 // Key matrix: 0..131 keys by matrix position, 132 + f the own code of the
 // key in Fn slot f, 180 + f its Fn-layer code.

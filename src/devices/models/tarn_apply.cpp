@@ -196,8 +196,8 @@ KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macr
       svc_.prompts.MessageBox("Warning", "Matrix inx warning");
       return true;
     }
-    if (macro->Buffer_ID == 0 || macro->Buffer_ID > kKbMaxMacros) {
-      if (out.nMacros >= kKbMaxMacros) {
+    if (macro->Buffer_ID == 0 || macro->Buffer_ID > kKbMacroBuffers) {
+      if (out.nMacros >= kKbMacroBuffers) {
         g_pfnLog("No free macro buffer for Key[%d][%d]", table, i);
         return false;
       }
