@@ -117,6 +117,9 @@ class Generator {
   // A rounded control face for a state, crisp 1-px border.
   void Face(QPainter& p, const QRectF& r, State s, double radius, bool accent_fill = false);
   using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+  // One w x h image a state, drawn by draw and saved as stem_nr/_ov/_dn.
+  void StateSet(const std::string& stem, int w, int h, const std::string& user, const std::vector<State>& states,
+                const std::function<void(QPainter&, State)>& draw);
   void ButtonSet(const std::string& stem, int w, int h, const std::string& user,
                  std::vector<State> states, const Glyph& glyph = {}, double radius = 4);
   void IconSet(const std::string& stem, int w, int h, const std::string& user, std::vector<State> states,
@@ -196,26 +199,31 @@ const char* Suffix(State s) {
   return s == State::Normal ? "_nr" : s == State::Over ? "_ov" : "_dn";
 }
 
-void Generator::ButtonSet(const std::string& stem, int w, int h, const std::string& user,
-                          std::vector<State> states, const Glyph& glyph, double radius) {
+void Generator::StateSet(const std::string& stem, int w, int h, const std::string& user,
+                         const std::vector<State>& states, const std::function<void(QPainter&, State)>& draw) {
   for (State s : states) {
     QImage img = Blank(w, h);
     QPainter p(&img);
-    Face(p, QRectF(0, 0, w, h), s, radius);
-    if (glyph) {
-      p.setRenderHint(QPainter::Antialiasing, true);
-      glyph(p, QRectF(0, 0, w, h), s == State::Normal ? pal_.glyph : s == State::Over ? Qt::white : pal_.accent_hi);
-    }
+    draw(p, s);
     p.end();
     Save(stem + Suffix(s) + ".png", img, user);
   }
 }
 
+void Generator::ButtonSet(const std::string& stem, int w, int h, const std::string& user,
+                          std::vector<State> states, const Glyph& glyph, double radius) {
+  StateSet(stem, w, h, user, states, [&](QPainter& p, State s) {
+    Face(p, QRectF(0, 0, w, h), s, radius);
+    if (glyph) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      glyph(p, QRectF(0, 0, w, h), s == State::Normal ? pal_.glyph : s == State::Over ? Qt::white : pal_.accent_hi);
+    }
+  });
+}
+
 void Generator::IconSet(const std::string& stem, int w, int h, const std::string& user, std::vector<State> states,
                         const Glyph& glyph) {
-  for (State s : states) {
-    QImage img = Blank(w, h);
-    QPainter p(&img);
+  StateSet(stem, w, h, user, states, [&](QPainter& p, State s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor c = s == State::Normal ? pal_.glyph_dim : s == State::Over ? pal_.accent_hi : pal_.accent;
     if (s != State::Normal) {
@@ -224,9 +232,7 @@ void Generator::IconSet(const std::string& stem, int w, int h, const std::string
       p.drawRoundedRect(QRectF(0, 0, w, h), 3, 3);
     }
     glyph(p, QRectF(0, 0, w, h), c);
-    p.end();
-    Save(stem + Suffix(s) + ".png", img, user);
-  }
+  });
 }
 
 // ---- glyphs ----
@@ -420,9 +426,7 @@ void Generator::Controls() {
           });
 
   // Headers of the right column: a strip with a left accent mark.
-  for (State s : nov) {
-    QImage img = Blank(245, 25);
-    QPainter p(&img);
+  StateSet("header", 245, 25, "section headers of the right column (245 x 25)", nov, [&](QPainter& p, State s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient g(0, 0, 245, 0);
     g.setColorAt(0, s == State::Over ? Mix(pal_.face_hi, pal_.accent, 0.25) : pal_.face);
@@ -434,15 +438,11 @@ void Generator::Controls() {
     p.drawRect(QRectF(0, 4, 3, 17));
     p.setPen(QPen(s == State::Over ? pal_.accent : Alpha(pal_.line, 140), 1));
     p.drawLine(QPointF(0, 24.5), QPointF(245, 24.5));
-    p.end();
-    Save(std::string("header") + Suffix(s) + ".png", img, "section headers of the right column (245 x 25)");
-  }
+  });
 
   // Check boxes: 12 x 12 on pages, 17 x 17 for the modifier boxes.
   auto check = [&](const std::string& stem, int size, std::vector<State> states, const std::string& user) {
-    for (State s : states) {
-      QImage img = Blank(size, size);
-      QPainter p(&img);
+    StateSet(stem, size, size, user, states, [&](QPainter& p, State s) {
       p.setRenderHint(QPainter::Antialiasing, true);
       const QRectF box(0.5, 0.5, size - 1, size - 1);
       p.setPen(QPen(s == State::Normal ? pal_.line : pal_.accent, 1));
@@ -457,16 +457,12 @@ void Generator::Controls() {
         const QPointF pts[3] = {{2.8 * k, 6.2 * k}, {5.0 * k, 8.4 * k}, {9.2 * k, 3.6 * k}};
         p.drawPolyline(pts, 3);
       }
-      p.end();
-      Save(stem + Suffix(s) + ".png", img, user);
-    }
+    });
   };
   check("check", 12, {State::Normal, State::Over, State::Down}, "check boxes of the pages and the settings dialog");
   check("Check", 17, {State::Normal, State::Over, State::Down}, "modifier check boxes of the pop-ups (17 x 17)");
 
-  for (State s : {State::Normal, State::Over, State::Down}) {
-    QImage img = Blank(15, 15);
-    QPainter p(&img);
+  StateSet("radio", 15, 15, "radio buttons (key modes, loop modes)", all, [&](QPainter& p, State s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(s == State::Normal ? pal_.line : pal_.accent, 1));
     p.setBrush(s == State::Over ? pal_.face_hi : pal_.face);
@@ -476,9 +472,7 @@ void Generator::Controls() {
       p.setBrush(pal_.accent_hi);
       p.drawEllipse(QRectF(4, 4, 7, 7));
     }
-    p.end();
-    Save(std::string("radio") + Suffix(s) + ".png", img, "radio buttons (key modes, loop modes)");
-  }
+  });
 }
 
 void Generator::Popups() {
@@ -645,19 +639,15 @@ void Generator::Pages() {
     p.end();
     Save("mouse/slider.png", img, "DPI slider thumb (30 x 12)");
   }
-  for (State s : {State::Normal, State::Down}) {
-    QImage img = Blank(42, 42);
-    QPainter p(&img);
+  const std::vector<State> ndn{State::Normal, State::Down};
+  const std::vector<State> nov{State::Normal, State::Over};
+  StateSet("mouse/dpigrid", 42, 42, "DPI level tiles (42 x 42)", ndn, [&](QPainter& p, State s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(s == State::Down ? pal_.accent : pal_.line, s == State::Down ? 1.5 : 1));
     p.setBrush(s == State::Down ? Mix(pal_.face, pal_.accent, 0.35) : pal_.face);
     p.drawRoundedRect(QRectF(1, 1, 40, 40), 5, 5);
-    p.end();
-    Save(std::string("mouse/dpigrid") + Suffix(s) + ".png", img, "DPI level tiles (42 x 42)");
-  }
+  });
   // Direction pairs of the lighting pages.
-  const std::vector<State> ndn{State::Normal, State::Down};
-  const std::vector<State> nov{State::Normal, State::Over};
   auto dir_set = [&](const std::string& stem, std::vector<State> states, const Glyph& g, const std::string& user) {
     ButtonSet(stem, 30, 24, user, states, g);
   };
@@ -675,16 +665,12 @@ void Generator::Pages() {
           "pad lighting direction (anticlockwise)");
 
   // Macro page parts.
-  for (State s : ndn) {
-    QImage img = Blank(100, 24);
-    QPainter p(&img);
+  StateSet("recbtn", 100, 24, "record button of the macro editor", ndn, [&](QPainter& p, State s) {
     Face(p, QRectF(0, 0, 100, 24), s, 4);
     p.setPen(Qt::NoPen);
     p.setBrush(s == State::Down ? QColor(235, 70, 70) : QColor(190, 60, 60));
     p.drawEllipse(QPointF(14, 12), s == State::Down ? 4.5 : 4, s == State::Down ? 4.5 : 4);
-    p.end();
-    Save(std::string("recbtn") + Suffix(s) + ".png", img, "record button of the macro editor");
-  }
+  });
   auto icon16 = [&](const std::string& name, const std::string& user, const std::function<void(QPainter&)>& draw) {
     QImage img = Blank(16, 16);
     QPainter p(&img);
