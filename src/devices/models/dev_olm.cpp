@@ -12,11 +12,7 @@ std::int32_t CDevOlm::keyinfo_to_hardware_code(const KeyInfo& ki) const {
 
 int CDevOlm::UpdateMatrix(int toMouse) {
   auto* drv = dynamic_cast<CDrvOlm*>(m_pDrv.get());
-  if (!drv) return 0;
-  keyboard::SwitchKeys keys;
-  keys.vk = svc_.desc.Ms.KeySwVk;
-  keys.matrix = svc_.desc.Ms.KeySwVkMatrix;
-  return drv->UpdateMatrix(toMouse != 0, keys, VkToHid);
+  return drv != nullptr ? drv->UpdateMatrix(toMouse != 0, MouseSwitchKeys(), VkToHid) : 0;
 }
 
 }  // namespace nimbrel

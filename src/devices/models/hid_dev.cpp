@@ -7,4 +7,11 @@ CHidDev::CHidDev(ModelServices services, std::unique_ptr<CHidDrv> driver)
 
 CHidDev::~CHidDev() = default;
 
+keyboard::SwitchKeys CHidDev::MouseSwitchKeys() const {
+  keyboard::SwitchKeys keys;
+  keys.vk = svc_.desc.Ms.KeySwVk;
+  keys.matrix = svc_.desc.Ms.KeySwVkMatrix;
+  return keys;
+}
+
 }  // namespace nimbrel

@@ -15,6 +15,7 @@
 #include "app/user_prompts.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "devices/hid/hid_drv.h"
+#include "devices/hid/keyboard_protocol.h"
 #include "model/key_context.h"
 #include "model/key_info.h"
 #include "model/profile_record.h"
@@ -116,6 +117,8 @@ class CHidDev {
   const MouseDeviceState* m_pApplyState = nullptr;
   // The run's copy where there is one, else the shared state (may be none).
   const MouseDeviceState* DeviceState() const { return m_pApplyState ? m_pApplyState : svc_.mouseState; }
+  // The combo's switch keys, as the mouse description names them.
+  keyboard::SwitchKeys MouseSwitchKeys() const;
   MacroList* m_pBullets = nullptr;
 };
 

@@ -491,11 +491,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
 
 int CDevTarn::UpdateMatrix(int toMouse) {
   auto* drv = dynamic_cast<CDrvTarn*>(m_pDrv.get());
-  if (!drv) return 0;
-  keyboard::SwitchKeys keys;
-  keys.vk = svc_.desc.Ms.KeySwVk;
-  keys.matrix = svc_.desc.Ms.KeySwVkMatrix;
-  return drv->UpdateMatrix(toMouse != 0, keys, VkToHid);
+  return drv != nullptr ? drv->UpdateMatrix(toMouse != 0, MouseSwitchKeys(), VkToHid) : 0;
 }
 
 }  // namespace nimbrel

@@ -290,8 +290,7 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
   MacroBuffers out;
   const bool fw2 = (svc_.gVar.nMsFw & 0xF) == 2;
   const bool dump = LogLevel() != 0;
-  int a = 1;
-  int b = 0;  // bullets numbered once a is known
+  int a = 1;  // the next macro buffer; bullets are numbered once it is known
   std::vector<StMacro*> bullet_order;
   for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
     const MouseModeBlock& block = ms.mode[m];
@@ -325,7 +324,6 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
           ++a;
         }
       }
-      (void)b;
     }
   }
   // Bullets follow the macros (the fw-2 line numbers them on their own).
