@@ -10,6 +10,12 @@ namespace nimbrel {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+}  // namespace
+
 AtomicFile::~AtomicFile() { Abandon(); }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
@@ -36,7 +42,7 @@ int AtomicFile::Open(const fs::path& target) {
   Abandon();
   target_ = target;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  temp_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  temp_ = (folder / (TemporaryPrefix(target) + "XXXXXX")).string();
   fd_ = ::mkstemp(temp_.data());
   return fd_ < 0 ? errno : 0;
 }
@@ -54,6 +60,23 @@ int AtomicFile::Write(std::span<const std::uint8_t> data) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+int RemoveStaleTemporaries(const fs::path& target) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(target);
+  // mkstemp replaces exactly these six characters.
+  constexpr std::size_t kUnique = 6;
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kUnique || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 int AtomicFile::Commit() {

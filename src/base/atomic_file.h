@@ -36,4 +36,11 @@ class AtomicFile {
   std::string temp_;
 };
 
+// Removes the temporary files that writers of target left behind when they
+// were killed before Commit (".<name>.XXXXXX" beside it, plain files only).
+// Only for a caller that holds the lock that every writer of the target
+// takes: then no other writer is between Open and Commit. The number
+// removed.
+int RemoveStaleTemporaries(const std::filesystem::path& target);
+
 }  // namespace nimbrel

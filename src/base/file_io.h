@@ -21,6 +21,18 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 int WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 int WriteFileAtomic(const std::filesystem::path& path, const std::string& text);
 
+// Keeps a damaged file where no save reaches it: beside it as
+// "<name>.damaged-YYYYMMDD-HHMMSS" (with "-2", "-3", ... when that name is
+// taken; an existing file is never replaced). move: the file leaves its
+// place (a store that is started afresh); else a second link to it is made
+// and the file stays in use until the next save replaces it. The new path,
+// or an errno value.
+struct KeptFile {
+  std::filesystem::path path;
+  int error = 0;
+};
+KeptFile KeepDamagedFile(const std::filesystem::path& path, bool move);
+
 // Exact name first, then a name that differs only in letter case in the same
 // folder (data files are spelled two ways in places).
 std::filesystem::path ResolveNoCase(const std::filesystem::path& path);

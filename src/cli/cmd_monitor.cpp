@@ -1,8 +1,10 @@
 // nimbrelctl monitor: runs the device hub on the current profile and prints
 // what the on-screen notification would show for every notification of the
 // mouse, every plug event of a configured device and every key-set switch
-// of the combo keyboard, until Ctrl+C or --seconds N. At the end the
-// profiles are saved as the window saves them at exit. With --simulate,
+// of the combo keyboard, until Ctrl+C or --seconds N. It shares the stores
+// as the window does: it holds the store lock only to load and to save,
+// takes in what other commands write while it runs, and at the end saves
+// what it changed itself merged with theirs. With --simulate,
 // --script FILE replays events on the virtual devices, one per line:
 //   press dpi | press mode | press rate | rate N | mode N | dpi N
 //   unplug mouse|keyboard|pad | plug mouse|keyboard|pad
@@ -28,6 +30,7 @@
 #include "cli/profile_session.h"
 #include "devices/descriptions/device_descriptions.h"
 #include "devices/device_hub.h"
+#include "model/store_sync.h"
 #include "devices/virtual/virtual_mouse.h"
 #include "devices/virtual/virtual_pad.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
@@ -129,7 +132,8 @@ class PrintingView final : public DeviceEventView {
 
 class Monitor {
  public:
-  Monitor(DeviceHub& hub, PrintingView& view, int signal_fd) : hub_(hub), view_(view), signal_fd_(signal_fd) {}
+  Monitor(DeviceHub& hub, PrintingView& view, int signal_fd, StoreSync& sync)
+      : hub_(hub), view_(view), signal_fd_(signal_fd), sync_(sync) {}
 
   // Handles messages until the deadline, a signal or the exit request.
   // until_one: return as soon as one message was handled.
@@ -140,12 +144,15 @@ class Monitor {
         if (view_.exit_requested()) return false;
         if (until_one) return true;
       }
+      TakeInOthers();
       const auto now = Clock::now();
       if (now >= deadline) return true;
-      int timeout = -1;  // no deadline: until a message or a signal
+      // Woken at least this often to look whether another process wrote
+      // the stores.
+      int timeout = kStoreLook;
       if (deadline != Clock::time_point::max()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-        timeout = static_cast<int>(std::min<long long>(left, 60 * 60 * 1000));
+        timeout = static_cast<int>(std::min<long long>(left, kStoreLook));
       }
       pollfd fds[2] = {{hub_.Queue().Fd(), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
       const int rc = poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
@@ -158,13 +165,23 @@ class Monitor {
   }
   bool stopped() const { return stopped_; }
   DeviceHub& hub() { return hub_; }
+  // What another process wrote into the stores reaches the profiles the
+  // hub applies from (the changes of this process that are not saved yet
+  // stay).
+  void TakeInOthers() {
+    if (!sync_.ChangedOnDisk()) return;
+    const SyncResult r = sync_.Refresh();
+    if (!r.ok) g_pfnLog("monitor: %s", r.message.c_str());
+  }
   PrintingView& view() { return view_; }
 
  private:
   DeviceHub& hub_;
   PrintingView& view_;
   int signal_fd_;
+  StoreSync& sync_;
   bool stopped_ = false;
+  static constexpr int kStoreLook = 500;  // milliseconds
 };
 
 std::shared_ptr<VirtualDevice> DeviceByName(const VirtualDemoSet& set, const std::string& name) {
@@ -278,6 +295,10 @@ int RunMonitor(Invocation& inv) {
   // keys change the current one.
   ProfileSession s(inv, {});
   if (!s.ok()) return 1;
+  // Loaded under the lock; from here on the stores are shared.
+  StoreSync sync(s.store(), nullptr, HolderText("nimbrelctl monitor"), StoreLockWait());
+  if (const SyncResult r = sync.AdoptLoaded(); !r.ok) *inv.err << "nimbrelctl monitor: " << r.message << "\n";
+  s.ReleaseStoreLock();
   const GlobalSettings& g = s.app().gVar();
   DeviceDescriptions& descriptions = s.app().descriptions();
   RealPacer service_pacer;
@@ -319,7 +340,7 @@ int RunMonitor(Invocation& inv) {
   }
   hub.Start();
   SignalPipe signals;
-  Monitor monitor(hub, view, signals.Fd());
+  Monitor monitor(hub, view, signals.Fd(), sync);
   bool go_on = true;
   for (std::size_t i = 0; i < script.size() && go_on; ++i) {
     go_on = RunScriptLine(script[i], static_cast<int>(i + 1), simulated, monitor, descriptions.Ms.KeySwVk, *inv.out,
@@ -338,7 +359,13 @@ int RunMonitor(Invocation& inv) {
   // As the window's exit: the switch keys leave their key-switch state, the
   // profiles and the current id are saved, then the devices are released.
   hub.SetKbMonitorState(0);
-  const int rc = s.Save();
+  // What this run changed (the levels, modes and key sets the devices
+  // reported) over what others wrote meanwhile.
+  int rc = 0;
+  if (const SyncResult r = sync.SaveOwn(); !r.ok) {
+    *inv.err << "nimbrelctl monitor: " << r.message << "\n";
+    rc = 1;
+  }
   hub.Shutdown();
   if (monitor.stopped()) *inv.out << "stopped\n";
   return rc;

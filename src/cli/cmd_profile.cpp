@@ -112,12 +112,14 @@ int RunProfile(Invocation& inv) {
 
   if (op == "add") {
     const ProfileOpResult r = AddProfileByUser(store, s.prompts(), s.texts());
-    if (r == ProfileOpResult::kDone || r == ProfileOpResult::kSaveFailed) {
+    // A failed save is tried once more to say exactly which file failed;
+    // the profile counts as added only once pro.dct holds it.
+    const int rc = r == ProfileOpResult::kSaveFailed ? s.Save() : ResultCode(r);
+    if (r == ProfileOpResult::kDone || (r == ProfileOpResult::kSaveFailed && s.StoreWritten())) {
       out << "Added \"" << store.Current()->Name() << "\" (" << ProfileIdText(store.Current()->id)
           << "), now the current profile\n";
     }
-    if (r == ProfileOpResult::kSaveFailed) return s.Save();
-    return ResultCode(r);
+    return rc;
   }
 
   ProfileRecord* target = args.size() > 1 ? s.FindByName(args[1]) : store.Current();
@@ -133,12 +135,12 @@ int RunProfile(Invocation& inv) {
   if (op == "delete") {
     const std::string name = target->Name();
     const ProfileOpResult r = DeleteProfileByUser(store, s.prompts(), s.texts(), target);
-    if (r == ProfileOpResult::kDone || r == ProfileOpResult::kSaveFailed) {
+    const int rc = r == ProfileOpResult::kSaveFailed ? s.Save() : ResultCode(r);
+    if (r == ProfileOpResult::kDone || (r == ProfileOpResult::kSaveFailed && s.StoreWritten())) {
       out << "Deleted \"" << name << "\"; current profile: \"" << store.Current()->Name() << "\"\n";
     }
     if (r == ProfileOpResult::kCancelled) *inv.err << "nimbrelctl: not deleted\n";
-    if (r == ProfileOpResult::kSaveFailed) return s.Save();
-    return ResultCode(r);
+    return rc;
   }
   if (op == "select") {
     SelectProfileByUser(store, target->id);

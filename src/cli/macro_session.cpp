@@ -11,6 +11,7 @@
 #include "base/utf.h"
 #include "cli/json_writer.h"
 #include "cli/macro_lines.h"
+#include "cli/profile_session.h"
 #include "devices/hid/pacer.h"
 #include "model/macro_files.h"
 #include "model/macro_guard.h"
@@ -43,6 +44,8 @@ std::optional<MacroSession> OpenMacroSession(const Invocation& inv, UserPrompts&
     *inv.err << "nimbrelctl: the per-user data folder cannot be used\n";
     return std::nullopt;
   }
+  s.lock = LockStoresForCommand(inv, app->szDataDir());
+  if (!s.lock.Held()) return std::nullopt;
   s.settings = app->gVar();
   s.product_dir = app->szExeDir();
   s.user_dir = app->szDataDir();

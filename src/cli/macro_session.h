@@ -12,6 +12,7 @@
 #include "app/nimbrel_app.h"
 #include "cli/app_session.h"
 #include "app/text_table.h"
+#include "base/file_lock.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "model/macro_library.h"
@@ -21,6 +22,7 @@ namespace nimbrel::cli {
 
 struct MacroSession {
   std::unique_ptr<AppSession> session;  // the start-up that was run
+  FileLock lock;                        // the store lock, held while the command runs
   GlobalSettings settings;
   std::filesystem::path product_dir;
   std::filesystem::path user_dir;
@@ -34,7 +36,8 @@ struct MacroSession {
 };
 
 // Runs the program's start-up (settings, texts, the per-user data folder)
-// without the single-instance lock, and loads the macro library. Prints why
+// without the single-instance lock, takes the store lock (held until the
+// session ends) and loads the macro library. Prints why
 // and returns nothing when that is impossible. prompts must outlive the
 // session.
 std::optional<MacroSession> OpenMacroSession(const Invocation& inv, UserPrompts& prompts);

@@ -1,6 +1,7 @@
 #include "cli/profile_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "model/macro_lookup.h"
@@ -14,6 +15,21 @@ std::string ProfileIdText(std::uint32_t id) {
   return text;
 }
 
+std::chrono::milliseconds StoreLockWait() {
+  if (const char* text = std::getenv("NIMBREL_LOCK_WAIT_MS")) {
+    if (const auto ms = ParseNumber(text); ms && *ms >= 0 && *ms <= 3600 * 1000) return std::chrono::milliseconds(*ms);
+  }
+  return kStoreLockWait;
+}
+
+FileLock LockStoresForCommand(const Invocation& inv, const std::filesystem::path& data_dir) {
+  std::string words = "nimbrelctl " + inv.command;
+  if (!inv.args.empty()) words += " " + inv.args.front();
+  StoreLockResult r = LockStores(data_dir, HolderText(words), StoreLockWait());
+  if (!r.ok()) *inv.err << "nimbrelctl: " << r.error << "\n";
+  return std::move(r.lock);
+}
+
 ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
     : inv_(inv), prompts_(*inv.err, std::move(answers)) {
   session_ = AppSession::Open(inv, prompts_);
@@ -23,6 +39,8 @@ ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
     *inv.err << "nimbrelctl: no per-user data folder\n";
     return;
   }
+  lock_ = LockStoresForCommand(inv, app.szDataDir());
+  if (!lock_.Held()) return;
   layout_ = XkbKeyboardLayout::ForUser();
   sensor_ = std::make_unique<CurrentSensorLookup>(app.descriptions());
   ctx_.settings = &app.gVar();
@@ -36,6 +54,7 @@ ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
   store_ = std::make_unique<CProList>(app.gVar(), ProfileFolders{app.szExeDir(), app.szDataDir()}, ids_,
                                       &app.descriptions());
   store_->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());
+  store_->SetPrompts(&prompts_);
   store_->LoadProfiles(app.texts().Text("tc_proname"));
   ok_ = true;
 }
@@ -53,11 +72,18 @@ ProfileRecord* ProfileSession::FindByName(const std::string& name) {
 
 int ProfileSession::Save() {
   const int saved = store_->SaveProStore();
-  const int id_saved = store_->WriteCurId();
-  if (saved && id_saved) return 0;
-  *inv_.err << "nimbrelctl: the profile store could not be written to " << store_->ProStorePath().parent_path().string()
-            << " (the old store is unchanged)\n";
-  return 1;
+  store_written_ = saved != 0;
+  if (!saved) {
+    *inv_.err << "nimbrelctl: the profile store could not be written to " << store_->ProStorePath().string()
+              << " (the old store is unchanged)\n";
+    return 1;
+  }
+  if (!store_->WriteCurId()) {
+    *inv_.err << "nimbrelctl: the profiles were saved to " << store_->ProStorePath().string()
+              << ", but the current profile could not be recorded in " << store_->CurIdPath().string() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace nimbrel::cli

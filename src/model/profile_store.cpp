@@ -11,6 +11,7 @@
 #include <new>
 
 #include "app/log.h"
+#include "app/user_prompts.h"
 #include "base/atomic_file.h"
 #include "base/bytes.h"
 #include "base/file_io.h"
@@ -77,22 +78,78 @@ void CProList::Clear() {
   m_list.RemoveAll();
 }
 
-int CProList::LoadProStore() {
+namespace {
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+void CProList::KeepDamagedStore(const std::string& why, bool move) {
   const fs::path path = ProStorePath();
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const KeptFile kept = KeepDamagedFile(path, move);
+  std::string text;
+  if (kept.error != 0) {
+    g_pfnLog("LoadProStore: keeping the damaged %s failed, err=%d", path.c_str(), kept.error);
+    text = "The profile store " + path.string() + " is damaged (" + why +
+           ") and could not be kept aside; it will be replaced at the next save.";
+  } else {
+    m_damagedCopy = kept.path;
+    g_pfnLog("LoadProStore: damaged store (%s) kept as %s", why.c_str(), kept.path.c_str());
+    text = "The profile store " + path.string() + " is damaged (" + why + "). " +
+           (move ? "It was moved to " : "A copy of it was kept as ") + kept.path.string() +
+           (move ? "; the profiles start afresh." : "; the readable profiles are used.");
+  }
+  if (m_pPrompts) m_pPrompts->MessageBox("Warning", text);
+}
+
+int CProList::LoadProStore() {
+  m_damagedCopy.clear();
+  const fs::path path = ProStorePath();
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     g_pfnLog("Open pro file err=%d", errno);
     Clear();
     return 0;
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) != kProStoreSize) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Nothing of ours to keep: a folder, a FIFO or a device is never read.
     g_pfnLog("Profile has wrong size");
+    g_pfnLog("LoadProStore: %s is not a plain file", path.c_str());
+    if (m_pPrompts)
+      m_pPrompts->MessageBox("Warning", "The profile store " + path.string() + " is not a plain file and was not read.");
+    return 0;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) != kProStoreSize) {
+    g_pfnLog("Profile has wrong size");
+    KeepDamagedStore(std::to_string(st.st_size) + " bytes instead of " + std::to_string(kProStoreSize), true);
     return 0;
   }
   std::vector<std::uint8_t> image(kProStoreSize);
-  if (!ReadExactly(fd.get(), image.data(), image.size())) return 0;
-  return LoadProStoreImage(image);
+  if (!ReadExactly(fd.get(), image.data(), image.size())) {
+    g_pfnLog("LoadProStore: read err=%d", errno);
+    KeepDamagedStore("it could not be read whole", true);
+    return 0;
+  }
+  const int count = LoadProStoreImage(image);
+  // A slot that is neither a record nor all zero is something we did not
+  // write; it would be gone after the next save.
+  int unreadable = 0;
+  for (int slot = 0; slot < kMaxProfiles; ++slot) {
+    const auto bytes = std::span<const std::uint8_t>(image).subspan(slot * sizeof(ProfileRecord), sizeof(ProfileRecord));
+    ProfileRecord probe;
+    std::memcpy(static_cast<void*>(&probe), bytes.data(), sizeof probe);
+    if (!probe.IsValid() && !AllZero(bytes)) ++unreadable;
+  }
+  // A second link already kept (a copy from an earlier start that made no
+  // save yet) is not made again.
+  if (unreadable > 0 && (count == 0 || st.st_nlink == 1)) {
+    KeepDamagedStore(std::to_string(unreadable) + (unreadable == 1 ? " slot holds" : " slots hold") + " no valid profile",
+                     count == 0);
+  }
+  return count;
 }
 
 int CProList::LoadProStoreImage(std::span<const std::uint8_t> image) {
@@ -141,6 +198,8 @@ int CProList::SaveProStore() {
   // The new store goes to a temporary file beside the old one and replaces
   // it only when complete: a failed or interrupted save leaves the old
   // store whole.
+  if (const int stale = RemoveStaleTemporaries(ProStorePath()); stale > 0)
+    g_pfnLog("Save pro: %d stale temporary files removed", stale);
   AtomicFile file;
   if (const int err = file.Open(ProStorePath()); err != 0) {
     g_pfnLog("Save pro: CreateFile err=%d", err);
@@ -168,6 +227,7 @@ int CProList::WriteCurId() const {
     if (m_pCurPro == nullptr) return 1;
     PutLe32(bytes, m_pCurPro->id);
   }
+  RemoveStaleTemporaries(CurIdPath());
   if (const int err = WriteFileAtomic(CurIdPath(), std::span<const std::uint8_t>(bytes, 4)); err != 0) {
     g_pfnLog("Save curid: err=%d", err);
     return 0;
@@ -218,7 +278,10 @@ ProfileRecord* CProList::LoadProfiles(std::string_view proname) {
   Clear();
   const int count = LoadProStore();
   const std::uint32_t cur_id = ReadCurId();
-  if (count == 0 || cur_id == 0) {
+  // Fresh profiles only for an empty store: a store with profiles whose
+  // current id is missing or damaged takes its first profile as current
+  // (below), instead of gaining ProfileNum more at every start.
+  if (count == 0) {
     std::error_code ec;
     const fs::path sound = ResolveNoCase(m_folders.exe_dir / kProfileSoundFile);
     const bool has_sound = fs::is_regular_file(sound, ec);
@@ -236,7 +299,10 @@ ProfileRecord* CProList::LoadProfiles(std::string_view proname) {
     }
   }
   m_pCurPro = cur_id != 0 ? FindProfileById(cur_id) : nullptr;
-  if (m_pCurPro == nullptr) m_pCurPro = GetFirstProfile();
+  if (m_pCurPro == nullptr) {
+    m_pCurPro = GetFirstProfile();
+    if (count > 0) g_pfnLog("LoadProfiles: current id 0x%x not in the store, the first profile is current", cur_id);
+  }
   m_nShownId = m_pCurPro ? static_cast<std::uint32_t>(m_pCurPro->id) : 0;
   return m_pCurPro;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace nimbrel {
 
 class CHidDev;
 class DeviceDescriptions;
+class UserPrompts;
 
 inline constexpr const char* kProStoreFile = "pro.dct";
 inline constexpr const char* kCurIdFile = "curid.dct";
@@ -67,16 +69,29 @@ class CProList {
   std::filesystem::path ProStorePath() const;
   std::filesystem::path CurIdPath() const;
 
+  // Where the store tells the user about a damaged file (a Warning box);
+  // none: the log only. Must outlive the store.
+  void SetPrompts(UserPrompts* prompts) { m_pPrompts = prompts; }
+
   // Reads pro.dct into the list: the number of records read (0..12). A
   // file that cannot be opened empties the list; one of the wrong size, or
-  // one that cannot be read whole, leaves the list as it was.
+  // one that cannot be read whole, leaves the list as it was. Only a plain
+  // file is read (a FIFO or a device in its place never blocks the load).
+  // A damaged file (wrong size, short, or slots that are neither a record
+  // nor empty) would be lost at the next save: it is first moved aside (a
+  // copy kept, when some records were read) under a name that is never
+  // overwritten, and the user is told where. Run it under the store lock.
   int LoadProStore();
+  // Where the last load kept a damaged store; empty when it kept none.
+  const std::filesystem::path& DamagedCopy() const { return m_damagedCopy; }
   // The same from the file's bytes (the loader's second half).
   int LoadProStoreImage(std::span<const std::uint8_t> image);
   // Writes every record with an id (at most 12) into pro.dct, packed from
   // slot 0, the rest zero, replacing the old file only when the new one is
   // complete. 1 when written or when NoSaveProfile is set, 0 when the write
-  // failed (logged; the old file stays whole).
+  // failed (logged; the old file stays whole). Temporary files that a
+  // killed writer left beside pro.dct are removed first: a caller that
+  // shares the folder with other processes holds the store lock.
   int SaveProStore();
   // The 675072 bytes that SaveProStore writes.
   std::vector<std::uint8_t> BuildProStoreImage() const;
@@ -103,11 +118,12 @@ class CProList {
   // The record's position from the head, -1 when it is not in the list.
   int IndexOf(const ProfileRecord* record) const { return m_list.IndexOf(record); }
 
-  // The profiles of a start: the store's records and the current id; when
-  // either is missing, ProfileNum fresh profiles named "<proname><n>" after
-  // them (never more than 12 in all), each with DrvSound.wav when the
-  // product folder has it, and its template keys. Returns the current
-  // profile: the one with the stored id, else the head.
+  // The profiles of a start: the store's records and the current id. An
+  // empty store gets ProfileNum fresh profiles named "<proname><n>" (never
+  // more than 12), each with DrvSound.wav when the product folder has it,
+  // and its template keys. Returns the current profile: the one with the
+  // stored id, else the head (logged when the id is missing or unknown: a
+  // store that holds profiles gets none added, so it never fills up).
   ProfileRecord* LoadProfiles(std::string_view proname);
   // Copies the template keys of the record's position (0..3) over key set 0
   // of its three mouse modes; logs "ResetKey2: nIndex=%d" instead when
@@ -139,8 +155,15 @@ class CProList {
 
   const GlobalSettings& gVar() const { return m_gVar; }
   const ProfileFolders& folders() const { return m_folders; }
+  TimeIdMaker& ids() const { return m_ids; }
+  const DeviceDescriptions* descriptions() const { return m_pDesc; }
+  UserPrompts* prompts() const { return m_pPrompts; }
 
  private:
+  // Keeps the damaged pro.dct aside (moved, or a second link) and tells
+  // the user where.
+  void KeepDamagedStore(const std::string& why, bool move);
+
   const GlobalSettings& m_gVar;
   ProfileFolders m_folders;
   TimeIdMaker& m_ids;
@@ -151,6 +174,8 @@ class CProList {
   CHidDev* m_pKb = nullptr;
   CHidDev* m_pPad = nullptr;
   std::uint32_t m_nShownId = 0;
+  UserPrompts* m_pPrompts = nullptr;
+  std::filesystem::path m_damagedCopy;
   mutable std::recursive_mutex m_lock;
 };
 

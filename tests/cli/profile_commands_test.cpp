@@ -154,7 +154,22 @@ TEST(ProfileCommands, DamagedOrUnwritableStore) {
   CtlResult r = ctl({"profiles"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_TRUE(Has(r.out, "(3 of 12)"));
-  EXPECT_EQ(ctl.Store().size(), 1000u);
+  // The damaged file is moved where no save reaches it, and the user is
+  // told where; the next start finds no damaged store and says nothing.
+  EXPECT_FALSE(fs::exists(ctl.user() / "pro.dct"));
+  fs::path kept;
+  for (const auto& e : fs::directory_iterator(ctl.user()))
+    if (e.path().filename().string().rfind("pro.dct.damaged-", 0) == 0) kept = e.path();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(fs::file_size(kept), 1000u);
+  EXPECT_TRUE(Has(r.err, "Warning: The profile store " + (ctl.user() / "pro.dct").string() + " is damaged")) << r.err;
+  EXPECT_TRUE(Has(r.err, kept.string())) << r.err;
+  r = ctl({"--json", "profiles"});
+  EXPECT_FALSE(Has(r.err, "damaged"));
+  std::ofstream(ctl.user() / "pro.dct", std::ios::binary) << garbage;
+  r = ctl({"--json", "profiles"});
+  EXPECT_TRUE(Has(r.out, "Warning")) << r.out;
+  EXPECT_TRUE(Has(r.out, "is damaged")) << r.out;
 
   // The store's place is taken by a folder: the change cannot be saved, the
   // command says so.

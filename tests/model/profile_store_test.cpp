@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -81,8 +82,10 @@ TEST(ProfileStore, EmptySlotsAreSkippedInOrder) {
 }
 
 // Stores that hold no profile, whatever their damage: the specified log
-// line, fresh profiles in memory, the file itself untouched, no crash.
-TEST(ProfileStore, DamagedStoresGiveFreshProfilesAndStayOnDisk) {
+// line, fresh profiles in memory, no crash, and the damaged file kept under
+// a name of its own (the next save would otherwise overwrite it) with a
+// message that says where. An all-zero store is an empty one, not damaged.
+TEST(ProfileStore, DamagedStoresGiveFreshProfilesAndAreKeptAside) {
   std::mt19937 rng(7);
   std::vector<std::uint8_t> random(kProStoreSize);
   for (auto& b : random) b = static_cast<std::uint8_t>(rng());
@@ -107,6 +110,8 @@ TEST(ProfileStore, DamagedStoresGiveFreshProfilesAndStayOnDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoreFixture f;
+    RecordingPrompts prompts;
+    f.store->SetPrompts(&prompts);
     f.data.Write("pro.dct", AsString(c.bytes));
     LogCapture log;
     ASSERT_NE(f.store->LoadProfiles("Profile "), nullptr);
@@ -114,8 +119,68 @@ TEST(ProfileStore, DamagedStoresGiveFreshProfilesAndStayOnDisk) {
     if (c.log) {
       EXPECT_TRUE(log.Contains(c.log));
     }
-    EXPECT_EQ(ReadFile(f.ProPath()), c.bytes);
+    const bool zero = std::string(c.what) == "zero-filled";
+    if (zero) {
+      EXPECT_EQ(ReadFile(f.ProPath()), c.bytes);
+      EXPECT_TRUE(f.store->DamagedCopy().empty());
+      EXPECT_TRUE(prompts.messages().empty());
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(f.ProPath()));
+    ASSERT_FALSE(f.store->DamagedCopy().empty());
+    EXPECT_EQ(ReadFile(f.store->DamagedCopy()), c.bytes);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].title, "Warning");
+    EXPECT_NE(prompts.messages()[0].text.find(f.store->DamagedCopy().string()), std::string::npos);
+    // The next save starts the store afresh and leaves the copy alone.
+    ASSERT_EQ(f.store->SaveProStore(), 1);
+    EXPECT_EQ(ReadFile(f.store->DamagedCopy()), c.bytes);
   }
+}
+
+TEST(ProfileStore, ASlotThatIsNoRecordKeepsACopyOnceAndTheRecordsAreUsed) {
+  StoreFixture f;
+  RecordingPrompts prompts;
+  f.store->SetPrompts(&prompts);
+  auto image = Image({{0, Record(1, "a")}, {1, Record(2, "b")}});
+  image[56256 + 4] ^= 1;  // slot 1: wrong magic
+  f.data.Write("pro.dct", AsString(image));
+  EXPECT_EQ(f.store->LoadProStore(), 1);
+  ASSERT_FALSE(f.store->DamagedCopy().empty());
+  EXPECT_EQ(ReadFile(f.store->DamagedCopy()), image);
+  EXPECT_EQ(ReadFile(f.ProPath()), image);
+  // A second start before any save finds the copy made already.
+  EXPECT_EQ(f.Reopen().LoadProStore(), 1);
+  EXPECT_TRUE(f.store->DamagedCopy().empty());
+  EXPECT_EQ(FilesIn(f.data.path()).size(), 2u);
+  EXPECT_EQ(prompts.messages().size(), 1u);
+}
+
+TEST(ProfileStore, AFifoInTheStoresPlaceIsNotWaitedOn) {
+  StoreFixture f;
+  ASSERT_EQ(mkfifo(f.ProPath().c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((f.data.path() / "curid.dct").c_str(), 0600), 0);
+  RecordingPrompts prompts;
+  f.store->SetPrompts(&prompts);
+  ASSERT_NE(f.store->LoadProfiles("P"), nullptr);
+  EXPECT_EQ(f.store->Count(), 3);
+  ASSERT_EQ(prompts.messages().size(), 1u);
+  EXPECT_NE(prompts.messages()[0].text.find("not a plain file"), std::string::npos);
+  // The save replaces the FIFOs with the store's files.
+  EXPECT_EQ(f.store->SaveProStore(), 1);
+  EXPECT_EQ(f.store->WriteCurId(), 1);
+  EXPECT_EQ(f.Reopen().LoadProStore(), 3);
+}
+
+TEST(ProfileStore, ASaveRemovesWhatKilledWritersLeft) {
+  StoreFixture f;
+  f.store->LoadProfiles("P");
+  f.data.Write(".pro.dct.k1ll3d", std::string(1000, 'x'));
+  f.data.Write(".curid.dct.k1ll3d", "xx");
+  f.data.Write(".other.k1ll3d", "kept");
+  ASSERT_EQ(f.store->SaveProStore(), 1);
+  ASSERT_EQ(f.store->WriteCurId(), 1);
+  EXPECT_EQ(FilesIn(f.data.path()), (std::vector<std::string>{".other.k1ll3d", "curid.dct", "pro.dct"}));
 }
 
 TEST(ProfileStore, MissingOrUnreadableStore) {
@@ -161,13 +226,16 @@ TEST(ProfileStore, RecordsFromTheFileAreMadeSafe) {
   EXPECT_EQ(f.store->FindProfileById(0x20)->Name(), "first");
 }
 
-TEST(ProfileStore, MissingCurrentIdAppendsFreshProfilesUpToTwelve) {
+// A store with profiles but no current id takes its first profile as
+// current and gains none (fresh ones at every start would fill it up);
+// only an empty store gets ProfileNum fresh profiles, at most 12.
+TEST(ProfileStore, MissingCurrentIdAddsFreshProfilesOnlyToAnEmptyStore) {
   struct Case {
     int stored;
     int profile_num;
     int expected;
   };
-  for (const Case c : {Case{2, 3, 5}, Case{11, 3, 12}, Case{12, 3, 12}, Case{0, 20, 12}, Case{0, 0, 0}}) {
+  for (const Case c : {Case{2, 3, 2}, Case{11, 3, 11}, Case{12, 3, 12}, Case{0, 20, 12}, Case{0, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.stored) + " stored, ProfileNum " + std::to_string(c.profile_num));
     StoreFixture f;
     f.gVar.nProfileNum = c.profile_num;
