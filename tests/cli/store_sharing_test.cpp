@@ -112,6 +112,8 @@ TEST(StoreSharing, PairsOfEditsStartedTogetherAllReachTheStore) {
     const std::string c = "C" + std::to_string(round);
     // The rate goes to whichever profile was current when it ran: the one
     // before, or the one just added.
+    ASSERT_EQ(p.Run({"profile", "select", "Base"}), 0);
+    ASSERT_EQ(p.Run({"rate", "set", "1000"}), 0);
     p.Pair({"profile", "add", c}, {"rate", "set", rate});
     EXPECT_TRUE(Has(p.Listing(), "  " + c + "\n"));
     int with_rate = 0;
