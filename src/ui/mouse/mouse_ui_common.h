@@ -1,0 +1,33 @@
+// Small helpers the mouse pages share: the text font, language texts as
+// QString, the page frame and the single-line label rule (vertically
+// centred, cut with an ellipsis when too long).
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <string_view>
+
+#include "app/global_settings.h"
+
+class QPainter;
+
+namespace nimbrel {
+
+struct UiServices;
+
+// The application font when it loaded, else the button font.
+QFont PageFont(const UiServices* services);
+// The language text of an id.
+QString Tr(const UiServices& services, std::string_view id);
+// The page look: the background slice, then a 1-pixel frame in ClrPopWndFrame.
+void PaintPageBackground(QPainter& p, const UiServices& services, const QImage& background, const QRect& rect);
+// One line of text in Txt_clr (or colour), vertically centred, elided.
+void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour,
+               Qt::Alignment horizontal = Qt::AlignLeft);
+// The page's slice of the main background ("main_nr.png" under rect, with
+// ClrPopWndBkg laid over it), or a plain ClrPopWndBkg image without one.
+QImage MousePageBackground(const UiServices& services, const QRect& page_rect);
+
+}  // namespace nimbrel
