@@ -31,30 +31,43 @@ struct ExchangeSession {
     CNimbrelApp& app = profiles.app();
     LoadMacroLibrary(library, app.gVar(), app.szDataDir(), app.szExeDir());
   }
+  bool may_replace = false;  // --force
+
   ExchangeContext Context() {
     CNimbrelApp& app = profiles.app();
-    return ExchangeContext{profiles.store(), library, app.descriptions(), app.gVar(), app.texts(),
-                           profiles.prompts(), ids, app.szDataDir(), {}};
+    ExchangeContext ctx{profiles.store(), library,    app.descriptions(), app.gVar(), app.texts(),
+                        profiles.prompts(), ids,      app.szDataDir(),    {}};
+    ctx.may_replace = may_replace;
+    return ctx;
   }
 };
 
 int Code(ExchangeResult r) { return r == ExchangeResult::kDone ? 0 : 1; }
+
+// An export's exit code; a refusal for a file that exists says how to
+// replace it.
+int ExportCode(Invocation& inv, ExchangeResult r, const ExchangeContext& ctx) {
+  if (r == ExchangeResult::kRefused && ctx.refused_existing) *inv.err << "nimbrelctl: give --force to replace it\n";
+  return Code(r);
+}
 
 int Usage(Invocation& inv, const char* usage) {
   *inv.err << "nimbrelctl: usage: " << usage << "\n";
   return 2;
 }
 
-constexpr const char* kKeyCfgUsage = "keycfg export FILE | keycfg import FILE";
+constexpr const char* kKeyCfgUsage = "keycfg export FILE [--force] | keycfg import FILE";
 
 int RunKeyCfg(Invocation& inv) {
   std::vector<std::string>& args = inv.args;
   CliAnswers answers = TakeAnswerOptions(args);
+  const bool force = TakeFlag(args, "--force");
   if (args.size() != 2) return Usage(inv, kKeyCfgUsage);
   const std::string op = AsciiLower(args[0]);
   if (op != "export" && op != "import") return Usage(inv, kKeyCfgUsage);
   answers.file = args[1];
   ExchangeSession s(inv, answers);
+  s.may_replace = force;
   if (!s.profiles.ok()) return 1;
   const GlobalSettings& gVar = s.profiles.app().gVar();
   // Key configurations hold mouse keys. (The window offers them only on
@@ -68,10 +81,10 @@ int RunKeyCfg(Invocation& inv) {
   if (op == "export") {
     const ExchangeResult r = ExportKeyCfg(ctx);
     if (r == ExchangeResult::kDone) {
-      *inv.out << "Exported the key tables of \"" << s.profiles.store().Current()->Name() << "\" to " << args[1]
-               << "\n";
+      *inv.out << "Exported the key tables of \"" << s.profiles.store().Current()->Name() << "\" to "
+               << ctx.written.string() << "\n";
     }
-    return Code(r);
+    return ExportCode(inv, r, ctx);
   }
   // The command line works on the mouse: it is the device selected.
   const ExchangeResult r = ImportKeyCfg(ctx, true);
@@ -86,12 +99,14 @@ int RunKeyCfg(Invocation& inv) {
 }  // namespace
 
 int RunProfileExchange(Invocation& inv, CliAnswers answers) {
-  constexpr const char* kUsage = "profile export NAME FILE | profile import FILE [--yes|--no]";
+  constexpr const char* kUsage = "profile export NAME FILE [--force] | profile import FILE [--yes|--no]";
   std::vector<std::string>& args = inv.args;
+  const bool force = TakeFlag(args, "--force");
   const std::string op = AsciiLower(args[0]);
   if ((op == "export" && args.size() != 3) || (op == "import" && args.size() != 2)) return Usage(inv, kUsage);
   answers.file = args.back();
   ExchangeSession s(inv, answers);
+  s.may_replace = force;
   if (!s.profiles.ok()) return 1;
   CProList& store = s.profiles.store();
   ExchangeContext ctx = s.Context();
@@ -102,8 +117,8 @@ int RunProfileExchange(Invocation& inv, CliAnswers answers) {
     // selection is not saved.
     store.SelectProfile(target->id);
     const ExchangeResult r = ExportProfile(ctx);
-    if (r == ExchangeResult::kDone) *inv.out << "Exported \"" << target->Name() << "\" to " << args[2] << "\n";
-    return Code(r);
+    if (r == ExchangeResult::kDone) *inv.out << "Exported \"" << target->Name() << "\" to " << ctx.written.string() << "\n";
+    return ExportCode(inv, r, ctx);
   }
   const ExchangeResult r = ImportProfile(ctx);
   if (r == ExchangeResult::kDone || r == ExchangeResult::kSaveFailed) {
@@ -114,6 +129,6 @@ int RunProfileExchange(Invocation& inv, CliAnswers answers) {
   return Code(r);
 }
 
-NIMBREL_COMMAND("keycfg", "keycfg export FILE | import FILE  the mouse key configuration as a .kyg file", RunKeyCfg);
+NIMBREL_COMMAND("keycfg", "keycfg export FILE [--force] | import FILE  the mouse key configuration as a .kyg file", RunKeyCfg);
 
 }  // namespace nimbrel::cli

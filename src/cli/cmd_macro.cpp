@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "cli/bounded_input.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/macro_lines.h"
@@ -32,18 +33,14 @@ int Macros(Invocation& inv) {
 std::optional<std::string> EventText(std::vector<std::string>& args, const Invocation& inv) {
   std::string text;
   if (auto from = TakeOption(args, "--from")) {
-    std::stringstream buffer;
-    if (*from == "-") {
-      buffer << std::cin.rdbuf();
-    } else {
-      std::ifstream in(*from);
-      if (!in) {
-        *inv.err << "nimbrelctl: cannot read " << *from << "\n";
-        return std::nullopt;
-      }
-      buffer << in.rdbuf();
+    // A macro holds a few hundred events at most: far more lines than that
+    // is not a macro (an endless source, a binary file).
+    const BoundedText read = ReadBoundedFile(*from, InputBounds{256 << 10, 20000, 1024});
+    if (!read.text) {
+      *inv.err << "nimbrelctl: " << read.error << "\n";
+      return std::nullopt;
     }
-    text = buffer.str() + "\n";
+    text = *read.text + "\n";
   }
   for (const auto& a : args) text += a + "\n";
   return text;

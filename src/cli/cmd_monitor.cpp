@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/log.h"
+#include "cli/bounded_input.h"
 #include "cli/cli.h"
 #include "cli/device_backend.h"
 #include "cli/profile_session.h"
@@ -194,16 +195,19 @@ std::shared_ptr<VirtualDevice> DeviceByName(const VirtualDemoSet& set, const std
   return nullptr;
 }
 
-// One script line; false ends the replay (stop or exit). Unknown lines are
-// reported and skipped.
+// One script line; false ends the replay (stop or exit). Lines that cannot
+// be replayed are reported and skipped, and set line_failed (the command
+// then ends with 2).
 bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Monitor& monitor,
-                   const std::array<std::uint8_t, 3>& switch_keys, std::ostream& out, std::ostream& err) {
+                   const std::array<std::uint8_t, 3>& switch_keys, std::ostream& out, std::ostream& err,
+                   bool& line_failed) {
   std::istringstream words(line);
   std::string verb, what;
   words >> verb;
   if (verb.empty() || verb[0] == '#') return true;
   words >> what;
   auto fail = [&](const std::string& why) {
+    line_failed = true;
     err << "nimbrelctl monitor: script line " << number << ": " << why << ": " << line << "\n";
     return true;
   };
@@ -284,11 +288,12 @@ int RunMonitor(Invocation& inv) {
   }
   std::vector<std::string> script;
   if (script_path) {
-    std::ifstream in(*script_path);
-    if (!in) {
-      *inv.err << "nimbrelctl monitor: cannot read " << *script_path << "\n";
+    const BoundedText read = ReadBoundedFile(*script_path, InputBounds{1 << 20, 100000, 1024});
+    if (!read.text) {
+      *inv.err << "nimbrelctl monitor: " << read.error << "\n";
       return 1;
     }
+    std::istringstream in(*read.text);
     for (std::string line; std::getline(in, line);) script.push_back(line);
   }
   // The profiles as the window loads them: the notifications and the switch
@@ -342,9 +347,10 @@ int RunMonitor(Invocation& inv) {
   SignalPipe signals;
   Monitor monitor(hub, view, signals.Fd(), sync);
   bool go_on = true;
+  bool script_failed = false;
   for (std::size_t i = 0; i < script.size() && go_on; ++i) {
     go_on = RunScriptLine(script[i], static_cast<int>(i + 1), simulated, monitor, descriptions.Ms.KeySwVk, *inv.out,
-                          *inv.err);
+                          *inv.err, script_failed);
   }
   if (go_on) {
     if (seconds) {
@@ -368,6 +374,9 @@ int RunMonitor(Invocation& inv) {
   }
   hub.Shutdown();
   if (monitor.stopped()) *inv.out << "stopped\n";
+  // A script line that could not be replayed was reported and skipped; the
+  // run still says that its script was not all right.
+  if (rc == 0 && script_failed) rc = 2;
   return rc;
 }
 

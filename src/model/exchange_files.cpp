@@ -15,6 +15,7 @@
 #include "devices/models/hid_dev.h"
 #include "model/macro_files.h"
 #include "model/macro_list.h"
+#include "model/store_sync.h"
 
 namespace nimbrel {
 
@@ -236,6 +237,59 @@ bool WriteKeyCfg(const fs::path& data_dir, const KeyCfgImage& image) {
 
 // ---------------------------------------------------------------------------
 
+fs::path WithDefaultExtension(const fs::path& chosen, const char* extension) {
+  if (chosen.has_extension() || chosen.filename().empty()) return chosen;
+  fs::path named = chosen;
+  named += extension;
+  return named;
+}
+
+namespace {
+
+// Whether path is at or below folder, both as the file system resolves
+// them (links, "..").
+bool IsAtOrBelow(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
+}
+
+// The file an export may write, or none after telling the user why not.
+std::optional<fs::path> ExportTarget(ExchangeContext& ctx, const fs::path& chosen, const char* extension) {
+  const fs::path target = WithDefaultExtension(chosen, extension);
+  const fs::path own_files[] = {ctx.store.ProStorePath(), ctx.store.CurIdPath(), ctx.data_dir / kKeyCfgFile,
+                                StoreLockPath(ctx.data_dir)};
+  bool own = false;
+  for (const fs::path& f : own_files) own = own || IsAtOrBelow(target, f);
+  for (const fs::path* folder : {&ctx.library.macro_dir, &ctx.library.bullet_dir, &ctx.library.orgmac_dir})
+    own = own || IsAtOrBelow(target, *folder);
+  if (own) {
+    g_pfnLog("Export: %s is a file of the program's own, refused", PathText(target).c_str());
+    ctx.prompts.ShowMessage(PathText(target) +
+                            " is one of the program's own files (profiles, keys, macros or bullets); choose another file.");
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!ctx.may_replace && fs::exists(fs::symlink_status(target, ec))) {
+    g_pfnLog("Export: %s exists, not replaced", PathText(target).c_str());
+    ctx.prompts.ShowMessage(PathText(target) + " exists already and was not replaced.");
+    ctx.refused_existing = true;
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace
+
 ExchangeResult ExportProfile(ExchangeContext& ctx) {
   const std::unique_ptr<ProfileRecord> current = ctx.store.CopyCurrent();
   if (!current) return ExchangeResult::kCancelled;
@@ -243,8 +297,10 @@ ExchangeResult ExportProfile(ExchangeContext& ctx) {
   choice.save = true;
   choice.filter = "bkm(*.bkm)|*.bkm|";
   choice.default_name = current->Name() + ".bkm";
-  const std::optional<fs::path> target = ctx.prompts.ChooseFile(choice);
-  if (!target) return ExchangeResult::kCancelled;
+  const std::optional<fs::path> chosen = ctx.prompts.ChooseFile(choice);
+  if (!chosen) return ExchangeResult::kCancelled;
+  const std::optional<fs::path> target = ExportTarget(ctx, *chosen, ".bkm");
+  if (!target) return ExchangeResult::kRefused;
 
   auto image = std::make_unique<ProfileFileImage>();
   std::memset(static_cast<void*>(image.get()), 0, sizeof(ProfileFileImage));
@@ -278,6 +334,7 @@ ExchangeResult ExportProfile(ExchangeContext& ctx) {
     ctx.prompts.ShowMessage("Create profile failed.");
     return ExchangeResult::kRefused;
   }
+  ctx.written = *target;
   return ExchangeResult::kDone;
 }
 
@@ -434,8 +491,10 @@ ExchangeResult ExportKeyCfg(ExchangeContext& ctx) {
   choice.save = true;
   choice.filter = "kyg(*.kyg)|*.kyg|";
   choice.default_name = kKeyCfgFile;
-  const std::optional<fs::path> target = ctx.prompts.ChooseFile(choice);
-  if (!target) return ExchangeResult::kCancelled;
+  const std::optional<fs::path> chosen = ctx.prompts.ChooseFile(choice);
+  if (!chosen) return ExchangeResult::kCancelled;
+  const std::optional<fs::path> target = ExportTarget(ctx, *chosen, ".kyg");
+  if (!target) return ExchangeResult::kRefused;
 
   auto image = std::make_unique<KeyCfgImage>();
   std::memset(static_cast<void*>(image.get()), 0, sizeof(KeyCfgImage));
@@ -468,6 +527,7 @@ ExchangeResult ExportKeyCfg(ExchangeContext& ctx) {
     ctx.prompts.ShowMessage("Create keycfg failed.");
     return ExchangeResult::kRefused;
   }
+  ctx.written = *target;
   return ExchangeResult::kDone;
 }
 

@@ -83,7 +83,18 @@ struct ExchangeContext {
   // Rebuilds the pages from the current profile after a key-configuration
   // import (the window's "Init UI Layout"); may be empty.
   std::function<void()> rebuild_pages;
+  // An export may replace a file that exists: the caller asked the user
+  // (the window's save dialog does; the command line's --force says so).
+  bool may_replace = false;
+  // The file an export wrote (the chosen name with its default extension).
+  std::filesystem::path written = {};
+  // Set when an export was refused because its file exists.
+  bool refused_existing = false;
 };
+
+// The name an export writes to: the chosen one, with extension (".bkm",
+// ".kyg") added when it has none.
+std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen, const char* extension);
 
 enum class ExchangeResult {
   kDone,        // written, or imported and saved
@@ -94,6 +105,9 @@ enum class ExchangeResult {
 
 // Saves the current profile with the macros and bullets its keys use as a
 // .bkm file. "Create profile failed." when the file cannot be written.
+// Both exports refuse (with a message) a file of the program's own (the
+// profile store, the current id, keycfg.kyg, anything in the macro, bullet
+// and OrgMac folders) and, unless may_replace, a file that exists.
 ExchangeResult ExportProfile(ExchangeContext& ctx);
 // Adds the profile of a .bkm file, named after the file, writes its macros
 // into "<macro folder>/<profile>/" and its bullets into "<bullet

@@ -31,7 +31,7 @@ TEST(CmdMonitor, ScriptedEventsArePrinted) {
   const int rc = Main({"--data-dir", (test::SourceDir() / "data").string(), "--simulate", "monitor", "--script",
                        script},
                       out, err);
-  EXPECT_EQ(rc, 0) << err.str();
+  EXPECT_EQ(rc, 2) << err.str();
   const std::string o = out.str();
   EXPECT_TRUE(Has(o, "notification: DPI-")) << o;
   EXPECT_TRUE(Has(o, "mode: 2\n")) << o;
@@ -64,7 +64,7 @@ TEST(CmdMonitor, SwitchKeyChoosesTheKeySetOfModeTwoAndItIsSaved) {
                            "switch key 3\n"  // the same key again: nothing to change
                            "switch key 4\n";
   const CtlResult r = RunCtl(home.path(), {"--data-dir", product, "--simulate", "monitor", "--script", script});
-  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.rc, 2) << r.err;
   EXPECT_TRUE(Has(r.out, "key set: 2 (mode 2)\nmode: 2\n") || Has(r.out, "mode: 2\nkey set: 2 (mode 2)\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "mouse apply: applied\n")) << r.out;
   EXPECT_EQ(r.out.find("key set:"), r.out.rfind("key set:")) << r.out;
@@ -81,8 +81,35 @@ TEST(CmdMonitor, SwitchKeyWithoutSwitchKeysIsRefused) {
   std::ofstream(script) << "switch key 1\n";
   const CtlResult r = RunCtl(home.path(), {"--data-dir", (test::SourceDir() / "data").string(), "--simulate",
                                            "monitor", "--script", script});
-  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.rc, 2) << r.err;
   EXPECT_TRUE(Has(r.err, "line 1: no switch keyboard")) << r.err;
+}
+
+// Each of these scripts is endless or binary: the read stops at its bound
+// and the command says why, instead of running out of memory.
+TEST(CmdMonitor, AScriptIsReadWithinBounds) {
+  test::TempDir home;
+  const std::string longline = (home / "long.txt").string();
+  std::ofstream(longline) << "press dpi\n" << std::string(5000, 'x') << "\n";
+  const std::string many = (home / "many.txt").string();
+  {
+    std::ofstream out(many);
+    for (int i = 0; i < 100001; ++i) out << "#\n";
+  }
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"/dev/zero", "is longer than 1024 characters"},
+                        Case{"/dev/urandom", "is longer than"}, Case{longline, "line 2 of"},
+                        Case{many, "has more than 100000 lines"}}) {
+    SCOPED_TRACE(c.path);
+    const CtlResult r = RunCtl(home.path(), {"--data-dir", (test::SourceDir() / "data").string(), "--simulate",
+                                             "monitor", "--script", c.path});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r.err, c.reason)) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
 }
 
 TEST(CmdMonitor, ScriptNeedsTheSimulation) {

@@ -76,3 +76,74 @@ TEST(ExchangeCommands, KeyCfgExportThenImportInstallsIt) {
 
 }  // namespace
 }  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+// Exports name their file as the save dialogs do (the default extension
+// when the name has none) and replace nothing unasked.
+TEST(ExchangeCommands, ExportsAddTheExtensionAndReplaceOnlyWithForce) {
+  Ctl ctl;
+  struct Case {
+    std::vector<std::string> command;
+    const char* extension;
+  };
+  for (const Case& c : {Case{{"profile", "export", "Profile 1"}, ".bkm"}, Case{{"keycfg", "export"}, ".kyg"}}) {
+    SCOPED_TRACE(c.extension);
+    const fs::path chosen = ctl.home / (std::string("out") + c.extension + "x");  // "out.bkmx": has one
+    const fs::path bare = ctl.home / "plain";
+    auto with = [&](const fs::path& file, std::vector<std::string> extra = {}) {
+      std::vector<std::string> args = c.command;
+      args.push_back(file.string());
+      args.insert(args.end(), extra.begin(), extra.end());
+      return ctl(args);
+    };
+    CtlResult r = with(bare);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(ctl.home / (std::string("plain") + c.extension)));
+    EXPECT_FALSE(fs::exists(bare));
+    EXPECT_TRUE(Has(r.out, (ctl.home / (std::string("plain") + c.extension)).string())) << r.out;
+
+    ASSERT_EQ(with(chosen).rc, 0);
+    ASSERT_EQ(WriteFileAtomic(chosen, std::string("keep me")), 0);
+    r = with(chosen);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r.err, "exists already")) << r.err;
+    EXPECT_TRUE(Has(r.err, "--force")) << r.err;
+    EXPECT_EQ(fs::file_size(chosen), 7u);
+    r = with(chosen, {"--force"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_GT(fs::file_size(chosen), 7u);
+    fs::remove(ctl.home / (std::string("plain") + c.extension));
+  }
+}
+
+TEST(ExchangeCommands, ExportsNeverWriteOverTheProgramsOwnFiles) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"profile", "add", "Kept"}).rc, 0);
+  ASSERT_EQ(ctl({"keycfg", "export", (ctl.home / "k.kyg").string()}).rc, 0);
+  ASSERT_EQ(ctl({"keycfg", "import", (ctl.home / "k.kyg").string()}).rc, 0);
+  const auto store = ctl.Store();
+  fs::create_directories(ctl.user() / "Mac");
+  fs::create_symlink(ctl.user(), ctl.home / "link");
+  for (const fs::path& own : {ctl.user() / "pro.dct", ctl.user() / "curid.dct", ctl.user() / "keycfg.kyg",
+                              ctl.user() / "Mac" / "x.bkm", ctl.home / "link" / "pro.dct",
+                              ctl.user() / "Mac" / ".." / "pro.dct"}) {
+    for (const char* what : {"profile", "keycfg"}) {
+      SCOPED_TRACE(own.string() + " " + what);
+      std::vector<std::string> args = {what, "export"};
+      if (std::string(what) == "profile") args.push_back("Kept");
+      args.push_back(own.string());
+      args.push_back("--force");
+      const CtlResult r = ctl(args);
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_TRUE(Has(r.err, "one of the program's own files")) << r.err;
+    }
+  }
+  EXPECT_EQ(ctl.Store(), store);
+  EXPECT_FALSE(fs::exists(ctl.user() / "Mac" / "x.bkm"));
+  EXPECT_EQ(fs::file_size(ctl.user() / "keycfg.kyg"), 27748u);
+}
+
+}  // namespace
+}  // namespace nimbrel::cli

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <streambuf>
 #include <sstream>
 
 #include "base/file_io.h"
@@ -130,6 +132,32 @@ TEST_F(MacroCommands, TooManyEventsAreRefused) {
   for (int i = 0; i < 169; ++i) lines += "down A 1;";
   EXPECT_EQ(Run({"macro", "new", "Long", lines}), 1);
   EXPECT_FALSE(fs::exists(User() / "Mac" / "Long.mcf"));
+}
+
+// An endless source on standard input (`yes "down A" | nimbrelctl macro
+// new X --from -`), as a stream that never ends.
+class EndlessLines : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    setg(line_, line_, line_ + sizeof line_ - 1);
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  char line_[9] = "down A\n";
+};
+
+TEST_F(MacroCommands, EventsFromAnEndlessSourceAreRefusedWithTheBound) {
+  EXPECT_EQ(Run({"macro", "new", "Zero", "--from", "/dev/zero"}), 1);
+  EXPECT_NE(err_.find("/dev/zero is longer than"), std::string::npos) << err_;
+  EndlessLines endless;
+  std::streambuf* old = std::cin.rdbuf(&endless);
+  const int rc = Run({"macro", "new", "Yes", "--from", "-"});
+  std::cin.rdbuf(old);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err_.find("standard input has more than 20000 lines"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(User() / "Mac" / "Zero.mcf"));
+  EXPECT_FALSE(fs::exists(User() / "Mac" / "Yes.mcf"));
 }
 
 TEST_F(MacroCommands, BulletsUseTheirOwnFolderAndMid) {

@@ -181,6 +181,26 @@ TEST(ProfileCommands, DamagedOrUnwritableStore) {
   EXPECT_TRUE(fs::is_directory(ctl.user() / "pro.dct" / "x"));
 }
 
+// The profiles were written but the current id was not: the command says
+// exactly that, and the store does not grow at the next starts.
+TEST(ProfileCommands, ACurrentIdThatCannotBeWrittenIsNamed) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"profile", "add", "First"}).rc, 0);
+  fs::remove(ctl.user() / "curid.dct");
+  fs::create_directories(ctl.user() / "curid.dct" / "x");
+  CtlResult r = ctl({"profile", "add", "Second"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.out, "Added \"Second\"")) << r.out;
+  EXPECT_TRUE(Has(r.err, "the profiles were saved")) << r.err;
+  EXPECT_TRUE(Has(r.err, "could not be recorded in " + (ctl.user() / "curid.dct").string())) << r.err;
+  EXPECT_FALSE(Has(r.err, "unchanged")) << r.err;
+  for (int i = 0; i < 2; ++i) {
+    r = ctl({"profiles"});
+    EXPECT_TRUE(Has(r.out, "(5 of 12)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "* 1  ")) << r.out;
+  }
+}
+
 TEST(ProfileCommands, Usage) {
   Ctl ctl;
   for (std::vector<std::string> args : {std::vector<std::string>{"profile"}, {"profile", "add"},
