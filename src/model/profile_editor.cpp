@@ -15,8 +15,6 @@ constexpr std::uint32_t kFunModeSwitch = MakeFunID(kKindSpecial, kIdModeSwitch);
 constexpr std::uint32_t kFunKeySnipe = MakeFunID(kKindSpecial, kIdKeySnipe);
 constexpr std::uint32_t kFunGunPreset = MakeFunID(kKindSpecial, kIdGunPreset);
 constexpr int kMacroSlotsChecked = 20;  // CheckMacroCount walks slots 0..19
-constexpr std::size_t kMaxIdsPerKind = 20;
-constexpr std::size_t kMaxKbMacroIds = 50;
 
 constexpr std::array<int, 11> kMoveSpeeds = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
 constexpr std::array<int, 11> kDblClickTimes = {900, 830, 760, 690, 620, 550, 480, 410, 340, 270, 200};
@@ -165,6 +163,9 @@ std::optional<KeyInfo> ProfileEditor::FireKeyInfo(const FireChoice& f, EditResul
   return ki;
 }
 
+// Every distinct id the keys hold is collected (up to 3 modes x 20 slots): a
+// profile written elsewhere may hold more than the limit, and an id missed
+// by a capped set would be refused although its buffer is shared already.
 bool ProfileEditor::CheckMacroCount(int slot, int mode, std::uint32_t id, std::uint32_t kind) const {
   std::set<std::uint32_t> macros;
   std::set<std::uint32_t> bullets;
@@ -173,9 +174,9 @@ bool ProfileEditor::CheckMacroCount(int slot, int mode, std::uint32_t id, std::u
       if (m == mode && j == slot) continue;
       const KeyInfo& ki = Slot(m, j);
       const std::uint32_t mid = ki.MacroID.get();
-      if (ki.kind() == kKindMacro && macros_ && macros_->FindMacro(mid) && macros.size() < kMaxIdsPerKind)
+      if (ki.kind() == kKindMacro && macros_ && macros_->FindMacro(mid))
         macros.insert(mid);
-      else if (ki.kind() == kKindBullet && macros_ && macros_->FindBullet(mid) && bullets.size() < kMaxIdsPerKind)
+      else if (ki.kind() == kKindBullet && macros_ && macros_->FindBullet(mid))
         bullets.insert(mid);
     }
   }
@@ -399,8 +400,9 @@ bool ProfileEditor::KeyboardKeyMarked(int slot) const {
 }
 
 // The keyboard's macro limit: the distinct macros and bullets that the keys
-// of key table 0 hold (at most 50 are collected) may not grow beyond
-// nMaxAssignedMacros; a macro some key already holds is always accepted.
+// of key table 0 hold may not grow beyond nMaxAssignedMacros; a macro some
+// key already holds is always accepted, so every key's id is collected (132
+// keys), not only the first 50.
 // The combo's limit (64) lies above both the 50 collected and the
 // keyboard's 32 macro slots, so it would never refuse and the apply would
 // leave the keys beyond the 32nd macro without theirs: the keyboard's slots
@@ -409,7 +411,7 @@ EditResult ProfileEditor::CheckKeyboardMacro(const KeyInfo& result) const {
   if (result.kind() != kKindMacro) return EditResult::Stored();
   const KeyboardSection& kb = pro_.Keyboard();
   std::set<std::uint32_t> ids;
-  for (int j = 0; j < kProfileKbKeys && ids.size() < kMaxKbMacroIds; ++j) {
+  for (int j = 0; j < kProfileKbKeys; ++j) {
     const KeyInfo& k = kb.keys[static_cast<std::size_t>(j)];
     if ((k.kind() == kKindMacro && macros_ && macros_->FindMacro(k.MacroID.get())) ||
         (k.kind() == kKindBullet && macros_ && macros_->FindBullet(k.MacroID.get())))

@@ -156,6 +156,34 @@ TEST_F(EditorFixture, MacroRefusalThroughStore) {
   EXPECT_TRUE(ed.StoreMouseKey(3, ki).stored());
 }
 
+// A profile written elsewhere may hold more distinct macros than the limit:
+// every one of them is still seen as shared, on the mouse (60 slots) and on
+// the keyboard (132 keys).
+TEST_F(EditorFixture, MacroSetsHoldEveryIdTheKeysCarry) {
+  gVar.nApplyNow = 0;
+  for (int i = 0; i < 60; ++i) {
+    macros.macros[100 + i] = {};
+    KeyInfo& k = pro.Mouse().mode[i / 20].keys[0][i % 20];
+    k = Fun(kKindMacro, 0);
+    k.MacroID = 100 + i;
+  }
+  auto ed = Editor();
+  EXPECT_TRUE(ed.CheckMacroCount(0, 0, 159, kKindMacro)) << "the 60th id is collected too";
+  macros.macros[5] = {};
+  EXPECT_FALSE(ed.CheckMacroCount(0, 0, 5, kKindMacro));
+
+  gVar.limits.nMaxAssignedMacros = 32;
+  auto& keys = pro.Keyboard().keys;
+  for (int j = 0; j < 120; ++j) {
+    macros.macros[1000 + j] = {};
+    keys[j] = Fun(kKindMacro, 0);
+    keys[j].MacroID = 1000 + j;
+  }
+  KeyInfo m = Fun(kKindMacro, 0);
+  m.MacroID = 1119;  // held by key 119, beyond the first 50
+  EXPECT_TRUE(ed.StoreKeyboardKey(125, m).stored());
+}
+
 TEST_F(EditorFixture, ModeSwitchMirroringAndUndo) {
   pro.Mouse().nCurMode = 2;
   auto ed = Editor();
