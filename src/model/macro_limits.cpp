@@ -8,6 +8,7 @@ namespace {
 
 bool MouseOnly(const GlobalSettings& s) { return s.nMsFw != 0 && s.nKbFw == 0; }
 bool KeyboardOnly(const GlobalSettings& s) { return s.nMsFw == 0 && s.nKbFw != 0; }
+bool KeyboardConfigured(const GlobalSettings& s) { return s.nKbFw != 0; }
 
 }  // namespace
 
@@ -15,13 +16,16 @@ bool is_macro_too_large(const StMacro& record, const GlobalSettings& settings) {
   const int n = CountEvents(record, MacroKind::kMacro);
   int size = 0;
   int limit = 0;
-  if (MouseOnly(settings)) {
-    size = 2 + 3 * n;
-    limit = 506;
-  } else if (KeyboardOnly(settings)) {
+  // A macro a keyboard key may carry must fit the keyboard's buffer, the
+  // smaller one: with a keyboard configured (alone or beside a mouse) its
+  // rule decides, so a macro the keyboard would cut is named too large.
+  if (KeyboardConfigured(settings)) {
     size = 2;
     for (int i = 0; i < n; ++i) size += record.events[i].delay.get() > 127 ? 6 : 2;
     limit = 128;
+  } else if (MouseOnly(settings)) {
+    size = 2 + 3 * n;
+    limit = 506;
   } else {
     return false;
   }

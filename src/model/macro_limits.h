@@ -12,8 +12,9 @@
 namespace nimbrel {
 
 // Logs "is_macro_too_large: %d" with the estimate when it is too large:
-// mouse only 2 + 3 per event, above 506; keyboard only 2 + 2 per event
-// (6 for a delay above 127 ms), above 128; otherwise never.
+// with a keyboard configured (alone or in a combo) 2 + 2 per event (6 for a
+// delay above 127 ms), above 128; mouse only 2 + 3 per event, above 506;
+// otherwise never.
 bool is_macro_too_large(const StMacro& record, const GlobalSettings& settings);
 
 // One line of a macro editor's event list.

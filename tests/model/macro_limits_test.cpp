@@ -36,7 +36,11 @@ TEST(MacroLimits, TooLargeByFamily) {
   for (int i = 0; i < 21; ++i) k.events[i].delay = 128;  // 2 + 6 * 21 + 2 * 10 = 148
   EXPECT_TRUE(is_macro_too_large(k, keyboard));
   EXPECT_TRUE(log.Contains("is_macro_too_large: 148"));
-  EXPECT_FALSE(is_macro_too_large(k, both));
+  // Beside a mouse, the keyboard's smaller buffer decides: a macro the
+  // keyboard would cut is named too large.
+  EXPECT_TRUE(is_macro_too_large(k, both));
+  EXPECT_FALSE(is_macro_too_large(SampleMacro(1, "a", 31), both));
+  EXPECT_FALSE(is_macro_too_large(SampleMacro(1, "a", 169), Family(0, 0)));
 }
 
 TEST(MacroLimits, AFullRecordWithHugeDelaysStaysBounded) {
