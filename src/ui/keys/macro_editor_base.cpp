@@ -94,7 +94,7 @@ CMacroEditorBase::CMacroEditorBase(UiServices& services, KeyPopups& popups, Macr
     else
       ScanMacroFolder(Folder(), tree_, kTreeTop, nullptr, MacroScan::Load(kind, g, services.macros->mouse_mask.Current()));
   }
-  ShowOptions(nullptr);
+  // The editors show the empty options once their own controls exist.
 }
 
 CMacroEditorBase::~CMacroEditorBase() = default;
