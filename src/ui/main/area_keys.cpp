@@ -1,12 +1,341 @@
 // The keys area of the main window: the key page, the function picker, the macro and bullet
 // editors, the gun and fire pages.
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "app/text_table.h"
+#include "model/bullet.h"
+#include "model/macro_files.h"
+#include "model/macro_library.h"
+#include "model/profile_macro_users.h"
+#include "model/profile_store.h"
+#include "ui/controls/skin_menu.h"
+#include "ui/keys/bullet_dlg.h"
+#include "ui/keys/chiji_dlg.h"
+#include "ui/keys/firekey_dlg.h"
+#include "ui/keys/key_fun_pick_dlg.h"
+#include "ui/keys/key_ms_dlg.h"
+#include "ui/keys/key_small_popups.h"
+#include "ui/keys/macro_dlg.h"
+#include "ui/keys/pick_macro_dlg.h"
 #include "ui/main/areas.h"
 #include "ui/tour/tour.h"
 
 namespace nimbrel {
 
-std::unique_ptr<Area> MakeKeysArea(const AreaContext& /*ctx*/) { return nullptr; }
+namespace {
 
-void AddKeysTour(TourContext& /*tour*/) {}
+// Qt keys by their meaning, for events that carry no position. The window's
+// key table replaces this where it exists.
+std::uint8_t MeaningVk(const QKeyEvent& e) {
+  const int k = e.key();
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<std::uint8_t>(k);
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<std::uint8_t>(k);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<std::uint8_t>(0x70 + (k - Qt::Key_F1));
+  switch (k) {
+    case Qt::Key_Shift: return 160;
+    case Qt::Key_Control: return 162;
+    case Qt::Key_Alt: return 164;
+    case Qt::Key_Meta: return 91;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Return: return 13;
+    case Qt::Key_Enter: return 253;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_End: return 35;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    default: return 0;
+  }
+}
+
+// The pop-ups of this area as the running program shows them.
+class AreaKeyPopups final : public KeyPagePopups {
+ public:
+  using KeyPagePopups::KeyPagePopups;
+
+  std::optional<CapturedKeys> CaptureKey(QWidget* owner, std::string_view prompt, bool combo_rec) override {
+    CKeyCaptureDlg dlg(services_, *this, prompt, combo_rec, owner);
+    if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
+    return dlg.Result();
+  }
+  std::optional<long> AskNumber(QWidget* owner, std::string_view prompt, long initial) override {
+    CValueDlg dlg(services_, CValueDlg::Mode::kNumber, prompt, initial, owner);
+    if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
+    return dlg.Number();
+  }
+  std::optional<MoveValue> AskMoveValue(QWidget* owner, bool scroll, MoveValue initial) override {
+    CValueDlg dlg(services_, scroll ? CValueDlg::Mode::kScroll : CValueDlg::Mode::kMove,
+                  services_.Text(scroll ? "tc_macro_msg23" : "tc_macro_msg24"), 0, owner, initial);
+    if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
+    return dlg.Move();
+  }
+  std::optional<std::pair<int, int>> AskStep(QWidget* owner) override {
+    CValueDlg dlg(services_, CValueDlg::Mode::kStep, services_.Text("tc_bullet1"), 0, owner);
+    if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
+    return dlg.Step();
+  }
+  std::optional<std::uint32_t> PickColour(QWidget* owner, std::uint32_t initial) override {
+    const QColor c = QColorDialog::getColor(ToQColor(initial), owner);
+    if (!c.isValid()) return std::nullopt;
+    return Rgb(c.red(), c.green(), c.blue());
+  }
+  std::optional<std::filesystem::path> ChooseFolder(QWidget* owner, std::string_view title) override {
+    const QString dir = QFileDialog::getExistingDirectory(owner, QString::fromStdString(std::string(title)));
+    if (dir.isEmpty()) return std::nullopt;
+    return std::filesystem::path(dir.toStdString());
+  }
+  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return MeaningVk(e); }
+};
+
+class KeysArea final : public Area {
+ public:
+  explicit KeysArea(const AreaContext& ctx) : ctx_(ctx), popups_(*ctx.services) {
+    const GlobalSettings& g = *ctx.services->gVar;
+    if (g.nMsFw != 0) {
+      page_ = new CKeyMsDlg(*ctx.services, popups_, ctx.window);
+      page_->SetMouseState(true, false);
+      pages.emplace_back(PageSlot::kMouseKeys, page_);
+    }
+  }
+
+  void DeviceStatus(DeviceKind kind, bool connected) override {
+    if (kind != DeviceKind::kMouse || !page_) return;
+    page_->SetMouseState(true, connected);
+    page_->RefreshKeys();
+  }
+  void ProfileShown() override {
+    if (page_) page_->RefreshKeys();
+  }
+
+  void OpenMacroEditor() override {
+    const ProfileMacroUsers* users = Users();
+    CMacroDlg dlg(*ctx_.services, popups_, users, ctx_.window);
+    editor_ = &dlg;
+    dlg.Exec();
+    dlg.FlushAll();
+    editor_ = nullptr;
+    // Macro names on the keys may have changed.
+    if (page_) page_->UpdateTexts();
+  }
+  void OpenBulletEditor() override {
+    const ProfileMacroUsers* users = Users();
+    CBulletDlg dlg(*ctx_.services, popups_, users, ctx_.window);
+    editor_ = &dlg;
+    dlg.Exec();
+    dlg.FlushAll();
+    editor_ = nullptr;
+    if (page_) page_->UpdateTexts();
+  }
+  void OpenKeyboardPicker(int key) override {
+    CProList* store = ctx_.services->store;
+    if (!store || !store->Current() || key < 0 || key >= kProfileKbKeys) return;
+    const KeyInfo current = store->Current()->Keyboard().keys[static_cast<std::size_t>(key)];
+    CKeyFunPickDlg dlg(*ctx_.services, popups_, key, current, ctx_.window);
+    picker_ = &dlg;
+    const std::optional<KeyInfo> result = dlg.Open();
+    picker_ = nullptr;
+    if (result) StoreKeyboardKeyChoice(*ctx_.services, key, *result);
+  }
+  void CloseEditors() override {
+    if (picker_) picker_->EndDialog(CKeysDialog::kCancel);
+    if (editor_) editor_->CloseEditor();
+  }
+
+ private:
+  const ProfileMacroUsers* Users() {
+    CProList* store = ctx_.services->store;
+    users_.reset();
+    if (store && store->Current()) users_ = std::make_unique<ProfileMacroUsers>(*store->Current());
+    return users_.get();
+  }
+
+  AreaContext ctx_;
+  AreaKeyPopups popups_;
+  CKeyMsDlg* page_ = nullptr;
+  std::unique_ptr<ProfileMacroUsers> users_;
+  QPointer<CMacroEditorBase> editor_;
+  QPointer<CKeyFunPickDlg> picker_;
+};
+
+// ------------------------------------------------------------------ tour
+
+// Pop-ups of the tour answer nothing: the states set them up directly.
+class TourPopups final : public KeyPagePopups {
+ public:
+  using KeyPagePopups::KeyPagePopups;
+  std::optional<CapturedKeys> CaptureKey(QWidget*, std::string_view, bool) override { return std::nullopt; }
+  std::optional<long> AskNumber(QWidget*, std::string_view, long) override { return std::nullopt; }
+  std::optional<MoveValue> AskMoveValue(QWidget*, bool, MoveValue) override { return std::nullopt; }
+  std::optional<std::pair<int, int>> AskStep(QWidget*) override { return std::nullopt; }
+  std::optional<std::uint32_t> PickColour(QWidget*, std::uint32_t) override { return std::nullopt; }
+  std::optional<std::filesystem::path> ChooseFolder(QWidget*, std::string_view) override { return std::nullopt; }
+  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return MeaningVk(e); }
+};
+
+TourPopups& PopupsFor(TourScene& scene) {
+  // One per round's services; the tour builds a fresh window each state.
+  static std::unique_ptr<TourPopups> popups;
+  popups = std::make_unique<TourPopups>(*scene.services);
+  return *popups;
+}
+
+CKeyMsDlg* KeyPageOf(TourScene& scene) {
+  if (!scene.area) return nullptr;
+  return dynamic_cast<CKeyMsDlg*>(scene.area->Page(PageSlot::kMouseKeys));
+}
+
+// A macro with a few events (and a protected one), made in this round's
+// fresh data folder.
+void MakeSampleMacros(UiServices& s) {
+  if (!s.macros) return;
+  RealPacer pacer;
+  LocalClock clock;
+  TimeIdMaker ids(pacer, clock);
+  StMacro m = InitMacro("Combo strike", ids, s.macros->macros);
+  const std::uint8_t codes[] = {'Q', 'Q', 'E', 'E', 240, 240};
+  for (int i = 0; i < 6; ++i) {
+    m.events[i].code = codes[i];
+    m.events[i].state = static_cast<std::uint16_t>(i % 2 == 0 ? 1 : 0);
+    m.events[i].delay = static_cast<std::uint32_t>(i % 2 == 0 ? 35 : 80);
+  }
+  if (auto f = MacroFileIn(s.macros->macro_dir, m.Name(), MacroKind::kMacro)) save_macro_to_file_mcb(*f, m, false);
+  s.macros->macros.AddMacro(m);
+  StMacro p = InitMacro("Team secret", ids, s.macros->macros);
+  p.protection = kMacroProtected;
+  if (auto f = MacroFileIn(s.macros->macro_dir, p.Name(), MacroKind::kMacro)) save_macro_to_file_mcb(*f, p, true);
+  s.macros->macros.AddMacro(p);
+  StMacro b = MakeBullet(6, "Rifle spray", 20, 90, BulletStep(0, 12), false, ids, s.macros->bullets);
+  if (auto f = MacroFileIn(s.macros->bullet_dir, b.Name(), MacroKind::kBullet)) save_macro_to_file_mcb(*f, b, false);
+  s.macros->bullets.AddMacro(b);
+}
+
+template <class Dlg>
+TourShot PopupShot(TourScene& scene, std::unique_ptr<Dlg> dlg) {
+  TourShot shot;
+  dlg->show();
+  shot.widget = dlg.get();
+  shot.under = scene.window;
+  shot.owned = std::move(dlg);
+  return shot;
+}
+
+}  // namespace
+
+std::unique_ptr<Area> MakeKeysArea(const AreaContext& ctx) { return std::make_unique<KeysArea>(ctx); }
+
+void AddKeysTour(TourContext& tour) {
+  tour.Add("keypage", "assigned", [](TourScene& scene) {
+    TourShot shot;
+    if (CKeyMsDlg* page = KeyPageOf(scene)) {
+      page->SetMouseState(true, true);
+      page->RefreshKeys();
+      shot.widget = page;
+    }
+    return shot;
+  });
+  tour.Add("keypage", "menu", [](TourScene& scene) {
+    TourShot shot;
+    CKeyMsDlg* page = KeyPageOf(scene);
+    if (!page) return shot;
+    page->SetMouseState(true, true);
+    page->RefreshKeys();
+    page->OpenFunctionMenu(3);
+    if (CSkinMenu* menu = OpenSkinMenu()) {
+      menu->Highlight(static_cast<int>(menu->Entries().size()) - 3, true);  // the DPI submenu open
+      shot.widget = menu;
+      shot.under = scene.window;
+    }
+    return shot;
+  });
+  tour.Add("picker", "capture", [](TourScene& scene) {
+    auto& popups = PopupsFor(scene);
+    KeyInfo current;
+    if (scene.services->store && scene.services->store->Current()) current = scene.services->store->Current()->Keyboard().keys[20];
+    auto dlg = std::make_unique<CKeyFunPickDlg>(*scene.services, popups, 20, current, scene.window);
+    dlg->SelectTab(1);
+    dlg->CaptureKey(162, true, 0);
+    dlg->CaptureKey('K', true, 100);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("picker", "macros", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    auto dlg = std::make_unique<CKeyFunPickDlg>(*scene.services, PopupsFor(scene), 20, KeyInfo{}, scene.window);
+    dlg->SelectTab(2);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("picker", "media", [](TourScene& scene) {
+    auto dlg = std::make_unique<CKeyFunPickDlg>(*scene.services, PopupsFor(scene), 20, KeyInfo{}, scene.window);
+    dlg->SelectTab(3);
+    dlg->ChooseMedia(0x4000026);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("macroeditor", "events", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    auto dlg = std::make_unique<CMacroDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
+    const TreeNode n = dlg->Tree()->FindTopLevelByValue(scene.services->macros->macros.FindMacroByName("Combo strike")->MacroID.get());
+    dlg->SelectNode(n);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("macroeditor", "protected", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    auto dlg = std::make_unique<CMacroDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
+    const TreeNode n = dlg->Tree()->FindTopLevelByValue(scene.services->macros->macros.FindMacroByName("Team secret")->MacroID.get());
+    dlg->SelectNode(n);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("bulleteditor", "bullet", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    auto dlg = std::make_unique<CBulletDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
+    const StMacro* b = scene.services->macros->bullets.FindMacroByName("Rifle spray");
+    dlg->SelectNode(dlg->Tree()->FindTopLevelByValue(b->MacroID.get()));
+    dlg->SelectLine(dlg->List()->Children(kTreeTop).at(2));
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("newbullet", "open", [](TourScene& scene) {
+    return PopupShot(scene, std::make_unique<CNewBulletDlg>(*scene.services, scene.window));
+  });
+  tour.Add("firekey", "open", [](TourScene& scene) {
+    static KeyContext names;
+    names.settings = scene.services->gVar;
+    const TextTable* texts = scene.services->texts;
+    names.texts = [texts](std::string_view id) { return texts ? texts->Text(id) : std::string(); };
+    KeyInfo fire;
+    fire.FunID = MakeFunID(kKindSpecial, kIdFire);
+    fire.Param = 0xF20A02;
+    return PopupShot(scene, std::make_unique<CFirekeyDlg>(*scene.services, PopupsFor(scene), names, fire, scene.window));
+  });
+  tour.Add("gunpage", "presets", [](TourScene& scene) {
+    auto dlg = std::make_unique<ChijiDlg>(*scene.services, KeyInfo{}, 0, scene.window);
+    dlg->SelectGun(1);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("gunpage", "bullets", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    auto dlg = std::make_unique<ChijiDlg>(*scene.services, KeyInfo{}, 0, scene.window);
+    dlg->ShowBulletSide(true);
+    return PopupShot(scene, std::move(dlg));
+  });
+  tour.Add("macropicker", "open", [](TourScene& scene) {
+    MakeSampleMacros(*scene.services);
+    return PopupShot(scene, std::make_unique<CPickMacroDlg>(*scene.services, scene.window));
+  });
+  tour.Add("keycapture", "open", [](TourScene& scene) {
+    auto dlg = std::make_unique<CKeyCaptureDlg>(*scene.services, PopupsFor(scene), scene.services->Text("tc_msg2"),
+                                                true, scene.window);
+    dlg->CaptureKey('G', true, 0);
+    return PopupShot(scene, std::move(dlg));
+  });
+}
 
 }  // namespace nimbrel
