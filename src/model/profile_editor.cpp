@@ -562,18 +562,24 @@ EditResult ProfileEditor::SetPadLight(const PadLightEdit& e) {
     return EditResult::RefusedLiteral("The brightness must be 20, 50, 70 or 100 %");
   if (e.colours && (e.colours->empty() || e.colours->size() > kPadEffectColours))
     return EditResult::RefusedLiteral("Give 1 to 7 colours");
+  // The page keeps at least one colour selected.
+  if (e.mask && (*e.mask & ColourMask(kPadEffectColours)) == 0)
+    return EditResult::RefusedLiteral("Select at least one colour");
   PadSection& pad = pro_.Pad();
   pad.nPadLedEffect() = e.effect;
   PadEffectRecord& r = pad.effect[static_cast<std::size_t>(e.effect)];
   if (e.speed) r.nSpeed = *e.speed;
   if (e.brightness) r.nBrightness = *e.brightness;
   if (e.clockwise) r.nDirection = *e.clockwise ? 6 : 5;
+  if (e.option) r.bOption = *e.option ? 1 : 0;
   if (e.colours) {
     for (std::size_t i = 0; i < e.colours->size(); ++i) r.clr[i] = (*e.colours)[i] & 0xFFFFFF;
-    r.dwColorMask = ColourMask(e.colours->size());
+    r.dwColorMask = e.mask ? *e.mask & ColourMask(kPadEffectColours) : ColourMask(e.colours->size());
   }
-  // A second request while the pad is being written would only repeat it.
-  if (!(apply_ && apply_->IsApplying(ApplyTarget::kPad))) ApplyNow(ApplyTarget::kPad, kApplyGeneral);
+  // Asked for even while the pad is being written: the apply thread joins
+  // the requests and writes this change after the running apply, so the pad
+  // never keeps an older state than the one the page shows as sent.
+  ApplyNow(ApplyTarget::kPad, kApplyGeneral);
   return EditResult::Stored();
 }
 

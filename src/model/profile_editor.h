@@ -49,8 +49,7 @@ class ApplyRequester {
  public:
   virtual ~ApplyRequester() = default;
   virtual void RequestQuietApply(ApplyTarget target, std::uint32_t flags) = 0;
-  // Whether an apply of that device is running (the pad page does not
-  // queue a second one).
+  // Whether an apply of that device is running.
   virtual bool IsApplying(ApplyTarget) const { return false; }
 };
 
@@ -126,7 +125,11 @@ struct PadLightEdit {
   std::optional<int> speed;       // 1..3
   std::optional<int> brightness;  // 0x20, 0x50, 0x70, 0x100
   std::optional<bool> clockwise;
+  std::optional<bool> option;
   std::optional<std::vector<std::uint32_t>> colours;
+  // With the colours: which of them are selected (bit i: colour i); without
+  // it the first colours.size() are.
+  std::optional<std::uint32_t> mask;
 };
 
 // The effects the mouse lighting page offers: index and language text id.

@@ -596,7 +596,21 @@ TEST_F(EditorFixture, KeyboardAndPadLighting) {
   apply.requests.clear();
   apply.pad_busy = true;
   EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 3; e.speed = 2; e.clockwise = true; })).stored());
-  EXPECT_TRUE(apply.requests.empty()) << "saved, not applied, while the pad is being written";
+  // Asked for even while the pad is being written: the apply thread joins it
+  // to the running one, so the change reaches the pad afterwards.
+  ASSERT_EQ(apply.requests.size(), 1u);
+  EXPECT_EQ(apply.requests[0], std::make_pair(ApplyTarget::kPad, kApplyGeneral));
+  EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) {
+                e.effect = 3;
+                e.colours = std::vector<std::uint32_t>(7, 0x112233);
+                e.mask = 0x05;
+              })).stored());
+  EXPECT_EQ(pro.Pad().effect[3].dwColorMask.get(), 0x05u);
+  EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) {
+                e.effect = 3;
+                e.colours = std::vector<std::uint32_t>(7, 0x112233);
+                e.mask = 0x80;
+              })).refused());
   EXPECT_EQ(pro.Pad().effect[3].nDirection.get(), 6);
   EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 11; })).refused());
   EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) { e.effect = 1; e.brightness = 0x60; })).refused());
