@@ -71,6 +71,7 @@ struct Layout {
   QPoint eft1{23, 47};
   QPoint eft2{484, 372};
   int eft_w = 16;
+  std::vector<QRect> kb_keys;  // the keyboard's keys on its picture (KBKEY)
 };
 
 QImage Blank(int w, int h) {
@@ -953,9 +954,18 @@ void Generator::Keyboard() {
                              cat(cat(seq(10, 4, 1.25), seq(15.25, 3)), {{18.5, 2}, {20.5, 1}, {21.5, 1}}))});
   const double scale = (W - 2 * ox) / (22.5 * u);
   const double uy = (H - 2 * oy) / 6.25;  // six rows and the gap under the function row
-  for (const Row& row : rows) {
-    for (const auto& [x, w] : row.keys) {
-      const QRectF r(ox + x * u * scale + 1.5, oy + row.y * uy + 1.5, w * u * scale - 3, uy - 3);
+  std::vector<QRectF> keys;
+  for (const Row& row : rows)
+    for (const auto& [x, w] : row.keys)
+      keys.push_back(QRectF(ox + x * u * scale + 1.5, oy + row.y * uy + 1.5, w * u * scale - 3, uy - 3));
+  // The keys where the keyboard description puts them, so that the key
+  // cells of the lighting and key pages lie on the keys drawn.
+  if (!layout_.kb_keys.empty()) {
+    keys.clear();
+    for (const QRect& k : layout_.kb_keys) keys.push_back(QRectF(k).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+  {
+    for (const QRectF& r : keys) {
       QLinearGradient g(r.topLeft(), r.bottomLeft());
       g.setColorAt(0, pal_.device_hi.lighter(108));
       g.setColorAt(1, pal_.device_hi);
@@ -1096,6 +1106,13 @@ Layout ReadLayout(const fs::path& cfg) {
       if (std::sscanf(v->c_str(), "%d ,%d", &x, &y) == 2) out = QPoint(x, y);
     }
   };
+  for (int i = 1; i <= 150; ++i) {
+    const auto v = ini.Get("KBKEY", "K" + std::to_string(i));
+    int l, t, r, b;
+    if (v && std::sscanf(v->c_str(), "%d ,%d ,%d ,%d", &l, &t, &r, &b) == 4 && r > l && b > t)
+      layout.kb_keys.push_back(QRect(QPoint(l, t), QPoint(r - 1, b - 1)));
+  }
+  std::printf("keyboard keys: %zu\n", layout.kb_keys.size());
   point("ptEft1", layout.eft1);
   point("ptEft2", layout.eft2);
   layout.eft_w = ini.GetInt("PAD", "EftGridW", layout.eft_w);

@@ -75,7 +75,7 @@ void CLedKbDlg_TarnStd::BuildPage() {
   view_[0] = CreatePngBtn(ctx, this, imgBkg, "view_nr.png", "view_ov.png", "view_dn.png", true, false,
                           LedText(services(), "tc_ms3"), kX, kViewY);
   view_[1] = CreatePngBtn(ctx, this, imgBkg, "view_nr.png", "view_ov.png", "view_dn.png", true, false,
-                          LedText(services(), "tc_kb1"), kX + 90, kViewY);
+                          LedText(services(), "tc_kb2"), kX + 90, kViewY);
   effect_combo_ = CreateComboBtn(ctx, this, imgBkg, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png", false, {}, kX,
                                  kEffectY);
   group_combo_ = CreateComboBtn(ctx, this, imgBkg, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png", false, {}, kX,
@@ -205,7 +205,7 @@ void CLedKbDlg_TarnStd::UpdateTexts() {
     group_combo_->SelectValue(nGroup);
   }
   if (view_[0]) view_[0]->SetCaption(LedText(services(), "tc_ms3"));
-  if (view_[1]) view_[1]->SetCaption(LedText(services(), "tc_kb1"));
+  if (view_[1]) view_[1]->SetCaption(LedText(services(), "tc_kb2"));
   update();
 }
 

@@ -290,12 +290,12 @@ void CLedPadDlg_Std::paintEvent(QPaintEvent*) {
   if (has_speed_) {
     DrawLedLabel(p, services(), QRect(kX, kSpeedLabelY, 150, 18), LedText(services(), "tc_speed"));
     if (speed_)
-      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 10, kSpeedY, 45, 18), QString::number(speed_->GetValue()));
+      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 6, kSpeedY, 52, 18), QString::number(speed_->GetValue()));
   }
   if (has_bright_) {
     DrawLedLabel(p, services(), QRect(kX, kBrightLabelY, 150, 18), LedText(services(), "tc_brightness"));
     if (bright_)
-      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 10, kBrightY, 45, 18),
+      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 6, kBrightY, 52, 18),
                    QString::number(bright_->GetValue(), 16) + " %");
   }
   if (has_dir_) DrawLedLabel(p, services(), QRect(kX, kDirLabelY, w, 18), LedText(services(), "tc_direct"));
