@@ -17,25 +17,26 @@
 namespace nimbrel {
 namespace {
 
-constexpr int kX = 15;
+// The page sits under the keyboard picture, as wide as it: three columns.
+constexpr int kX = 15;    // view, effect, group
+constexpr int kX2 = 250;  // speed and brightness; the custom effect's swatches
+constexpr int kX3 = 480;  // direction, option, main colour
 constexpr int kSwatch = 24;
-// Rows of the page, top to bottom.
 constexpr int kViewY = 10;
 constexpr int kEffectLabelY = 44;
 constexpr int kEffectY = 64;
-constexpr int kSpeedLabelY = 96;
-constexpr int kSpeedY = 116;
-constexpr int kBrightLabelY = 144;
-constexpr int kBrightY = 164;
-constexpr int kDirLabelY = 192;
-constexpr int kDirY = 212;
-constexpr int kOptionY = 250;
-constexpr int kColourLabelY = 272;
-constexpr int kColourY = 292;
-// The custom effect's controls take the places of the sliders.
-constexpr int kGroupY = 116;
-constexpr int kBrushLabelY = 150;
-constexpr int kBrushY = 170;
+constexpr int kGroupY = 100;
+constexpr int kSpeedLabelY = 10;
+constexpr int kSpeedY = 30;
+constexpr int kBrightLabelY = 60;
+constexpr int kBrightY = 80;
+constexpr int kDirLabelY = 10;
+constexpr int kDirY = 30;
+constexpr int kOptionY = 68;
+constexpr int kColourLabelY = 92;
+constexpr int kColourY = 112;
+constexpr int kBrushLabelY = 10;
+constexpr int kBrushY = 30;
 
 std::unique_ptr<KbRandom> ClockSeeded() {
   return std::make_unique<KbSeededRandom>(
@@ -50,7 +51,7 @@ void ShowIf(QWidget* w, bool shown) {
 
 CLedKbDlg_TarnStd::CLedKbDlg_TarnStd(UiServices& services, QWidget* parent, std::unique_ptr<KbRandom> rng)
     : CPage(services, parent), rng_(rng ? std::move(rng) : ClockSeeded()) {
-  resize(kPageWidth, kPageHeight);
+  setFixedSize(kPageWidth, kPageHeight);
   setFocusPolicy(Qt::StrongFocus);
   BuildPage();
 }
@@ -80,14 +81,14 @@ void CLedKbDlg_TarnStd::BuildPage() {
                                  kEffectY);
   group_combo_ = CreateComboBtn(ctx, this, imgBkg, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png", false, {}, kX,
                                 kGroupY);
-  speed_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, std::max(1, Kb().SpeedNum), kSpeedSliderId, kX,
+  speed_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, std::max(1, Kb().SpeedNum), kSpeedSliderId, kX2,
                            kSpeedY);
-  bright_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, std::max(1, Kb().BriNum), kBrightnessSliderId, kX,
+  bright_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, std::max(1, Kb().BriNum), kBrightnessSliderId, kX2,
                             kBrightY);
-  dir_[0] = CreatePngBtn(ctx, this, imgBkg, "lbtn_nr.png", "lbtn_ov.png", "lbtn_ov.png", true, false, {}, kX, kDirY);
-  dir_[1] = CreatePngBtn(ctx, this, imgBkg, "rbtn_nr.png", "rbtn_ov.png", "rbtn_ov.png", true, false, {}, kX + 40,
+  dir_[0] = CreatePngBtn(ctx, this, imgBkg, "lbtn_nr.png", "lbtn_ov.png", "lbtn_ov.png", true, false, {}, kX3, kDirY);
+  dir_[1] = CreatePngBtn(ctx, this, imgBkg, "rbtn_nr.png", "rbtn_ov.png", "rbtn_ov.png", true, false, {}, kX3 + 40,
                          kDirY);
-  option_ = CreatePngBtn(ctx, this, imgBkg, "check_nr.png", "check_ov.png", "check_dn.png", true, false, {}, kX,
+  option_ = CreatePngBtn(ctx, this, imgBkg, "check_nr.png", "check_ov.png", "check_dn.png", true, false, {}, kX3,
                          kOptionY);
   const int ids[] = {kLightView, kOtherView};
   for (int i = 0; i < 2; ++i)
@@ -112,13 +113,13 @@ void CLedKbDlg_TarnStd::BuildPage() {
     if (services().gVar) s->clrFrame = services().gVar->clrPopWndBkg;
     return s;
   };
-  main_swatch_ = swatch(kX, kColourY, 0);
+  main_swatch_ = swatch(kX3, kColourY, 0);
   for (int i = 0; i < 6; ++i) {
-    more_swatches_[static_cast<std::size_t>(i)] = swatch(kX + 30 * (i + 1), kColourY, i + 1);
+    more_swatches_[static_cast<std::size_t>(i)] = swatch(kX3 + 30 * (i + 1), kColourY, i + 1);
     more_swatches_[static_cast<std::size_t>(i)]->hide();
   }
-  brush_swatch_ = swatch(kX, kBrushY, kBrushTarget);
-  all_swatch_ = swatch(kX + 90, kBrushY, kAllKeysTarget);
+  brush_swatch_ = swatch(kX2, kBrushY, kBrushTarget);
+  all_swatch_ = swatch(kX2 + 110, kBrushY, kAllKeysTarget);
   brush_swatch_->SetColour(clrBrush);
   all_swatch_->SetColour(clrAllKeys);
 
@@ -540,26 +541,27 @@ void CLedKbDlg_TarnStd::paintEvent(QPaintEvent*) {
   QPainter p(this);
   PaintLedPage(p, services(), imgBkg, rect());
   if (!bLightView) return;
-  const int w = kPageWidth - 2 * kX;
-  DrawLedLabel(p, services(), QRect(kX, kEffectLabelY, w, 18), LedText(services(), "tc_ms14"));
+  DrawLedLabel(p, services(), QRect(kX, kEffectLabelY, kX2 - kX - 10, 18), LedText(services(), "tc_ms14"));
   if (IsCustom()) {
     if (brush_swatch_ && brush_swatch_->isVisible()) {
-      DrawLedLabel(p, services(), QRect(kX, kBrushLabelY, 85, 18), LedText(services(), "tc_ms8"));
-      DrawLedLabel(p, services(), QRect(kX + 90, kBrushLabelY, 125, 18), LedText(services(), "tc_adv_str4"));
+      DrawLedLabel(p, services(), QRect(kX2, kBrushLabelY, 105, 18), LedText(services(), "tc_ms8"));
+      DrawLedLabel(p, services(), QRect(kX2 + 110, kBrushLabelY, 120, 18), LedText(services(), "tc_adv_str4"));
     }
     return;
   }
   auto value_label = [&](int y, const char* id, CPngSliderBar* bar) {
-    DrawLedLabel(p, services(), QRect(kX, y, 150, 18), LedText(services(), id));
-    if (bar) DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 10, y + 20, 38, 18),
-                          QString::number(bar->GetValue()));
+    DrawLedLabel(p, services(), QRect(kX2, y, kLedSliderLength, 18), LedText(services(), id));
+    if (bar)
+      DrawLedLabel(p, services(), QRect(kX2 + kLedSliderLength + 8, y + 20, 40, 18), QString::number(bar->GetValue()));
   };
   if (has_speed_) value_label(kSpeedLabelY, "tc_speed", speed_);
   if (has_bright_) value_label(kBrightLabelY, "tc_brightness", bright_);
-  if (has_dir_) DrawLedLabel(p, services(), QRect(kX, kDirLabelY, w, 18), LedText(services(), "tc_direct"));
-  if (has_option_) DrawLedLabel(p, services(), QRect(kX + 20, kOptionY - 3, w - 20, 18), LedText(services(), "tc_adv_str5"));
+  const int w3 = kPageWidth - kX3 - 10;
+  if (has_dir_) DrawLedLabel(p, services(), QRect(kX3, kDirLabelY, w3, 18), LedText(services(), "tc_direct"));
+  if (has_option_)
+    DrawLedLabel(p, services(), QRect(kX3 + 20, kOptionY - 3, w3 - 20, 18), LedText(services(), "tc_adv_str5"));
   if (main_swatch_ && main_swatch_->isVisible())
-    DrawLedLabel(p, services(), QRect(kX, kColourLabelY, w, 18), LedText(services(), "tc_adv_str4"));
+    DrawLedLabel(p, services(), QRect(kX3, kColourLabelY, w3, 18), LedText(services(), "tc_adv_str4"));
 }
 
 }  // namespace nimbrel

@@ -35,8 +35,9 @@ inline constexpr std::uint32_t kColourForTarget = 1479;  // wParam colour, lPara
 
 class CLedKbDlg_TarnStd : public CPage {
  public:
-  static constexpr int kPageWidth = 245;
-  static constexpr int kPageHeight = 430;
+  // Under the keyboard picture, as wide as it.
+  static constexpr int kPageWidth = 674;
+  static constexpr int kPageHeight = 150;
   static constexpr int kBrushTarget = 272;
   static constexpr int kAllKeysTarget = 273;
   enum CtrlId { kEffectCombo = 300, kGroupCombo, kOptionCheck, kLightView, kOtherView, kDirLeft, kDirRight };

@@ -14,18 +14,22 @@
 namespace nimbrel {
 namespace {
 
-constexpr int kX = 15;
-constexpr int kEffectLabelY = 10;
-constexpr int kEffectY = 30;
-constexpr int kSpeedLabelY = 62;
-constexpr int kSpeedY = 82;
-constexpr int kBrightLabelY = 110;
-constexpr int kBrightY = 130;
-constexpr int kDirLabelY = 158;
-constexpr int kDirY = 178;
-constexpr int kOptionY = 210;
-constexpr int kColourLabelY = 232;
-constexpr int kColourY = 252;
+// The controls sit in a strip under the pad picture: effect and direction
+// on the left, the sliders in the middle, the colours along the bottom.
+constexpr int kX = 10;
+constexpr int kX2 = 190;
+constexpr int kEffectLabelY = 6;
+constexpr int kEffectY = 26;
+constexpr int kSpeedLabelY = 6;
+constexpr int kSpeedY = 26;
+constexpr int kBrightLabelY = 52;
+constexpr int kBrightY = 72;
+constexpr int kDirLabelY = 52;
+constexpr int kDirY = 72;
+constexpr int kOptionY = 30;
+constexpr int kColourLabelY = 110;
+constexpr int kColourX = 90;
+constexpr int kColourY = 108;
 constexpr int kSwatch = 24;
 
 // What each pad effect shows: speed, brightness, direction, colours.
@@ -52,7 +56,7 @@ void ShowIf(QWidget* w, bool shown) {
 }  // namespace
 
 CLedPadDlg_Std::CLedPadDlg_Std(UiServices& services, QWidget* parent) : CPage(services, parent) {
-  resize(kPageWidth, kPageHeight);
+  setFixedSize(kPageWidth, kPageHeight);
   BuildPage();
 }
 
@@ -68,7 +72,7 @@ void CLedPadDlg_Std::BuildPage() {
     effect_combo_->SetCtrlId(kEffectCombo);
     effect_combo_->SetContext(ctx);
   }
-  option_ = CreatePngBtn(ctx, this, imgBkg, "check_nr.png", "check_ov.png", "check_dn.png", true, false, {}, kX,
+  option_ = CreatePngBtn(ctx, this, imgBkg, "check_nr.png", "check_ov.png", "check_dn.png", true, false, {}, kX + 160,
                          kOptionY);
   if (option_) {
     option_->SetCtrlId(kOptionCheck);
@@ -79,12 +83,12 @@ void CLedPadDlg_Std::BuildPage() {
                          kDirY);
   if (dir_[0]) dir_[0]->SetCtrlId(kClockwise);
   if (dir_[1]) dir_[1]->SetCtrlId(kAnticlockwise);
-  speed_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, 3, kSpeedSliderId, kX, kSpeedY);
-  bright_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, 4, kBrightnessSliderId, kX, kBrightY);
+  speed_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, 3, kSpeedSliderId, kX2, kSpeedY);
+  bright_ = CreateLedSlider(services(), this, imgBkg, imgThumb, 1, 4, kBrightnessSliderId, kX2, kBrightY);
   if (bright_) bright_->SetValueTable(kBrightnessTable);
   for (int i = 0; i < kSwatches; ++i) {
     auto* s = new CColorBtnDlg(&services(), this);
-    s->setGeometry(kX + 30 * i, kColourY, kSwatch, kSwatch);
+    s->setGeometry(kColourX + 30 * i, kColourY, kSwatch, kSwatch);
     s->nIndex = i;
     s->nOpenMode = 2;
     if (services().gVar) s->clrFrame = services().gVar->clrPopWndBkg;
@@ -285,21 +289,17 @@ void CLedPadDlg_Std::OnCommand(int id) {
 void CLedPadDlg_Std::paintEvent(QPaintEvent*) {
   QPainter p(this);
   PaintLedPage(p, services(), imgBkg, rect());
-  const int w = kPageWidth - 2 * kX;
-  DrawLedLabel(p, services(), QRect(kX, kEffectLabelY, w, 18), LedText(services(), "tc_ms14"));
-  if (has_speed_) {
-    DrawLedLabel(p, services(), QRect(kX, kSpeedLabelY, 150, 18), LedText(services(), "tc_speed"));
-    if (speed_)
-      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 6, kSpeedY, 52, 18), QString::number(speed_->GetValue()));
-  }
-  if (has_bright_) {
-    DrawLedLabel(p, services(), QRect(kX, kBrightLabelY, 150, 18), LedText(services(), "tc_brightness"));
-    if (bright_)
-      DrawLedLabel(p, services(), QRect(kX + kLedSliderLength + 6, kBrightY, 52, 18),
-                   QString::number(bright_->GetValue(), 16) + " %");
-  }
-  if (has_dir_) DrawLedLabel(p, services(), QRect(kX, kDirLabelY, w, 18), LedText(services(), "tc_direct"));
-  if (shown_colours_ > 0) DrawLedLabel(p, services(), QRect(kX, kColourLabelY, w, 18), LedText(services(), "tc_adv_str4"));
+  DrawLedLabel(p, services(), QRect(kX, kEffectLabelY, kX2 - kX - 10, 18), LedText(services(), "tc_ms14"));
+  auto value_label = [&](int y, const char* id, const QString& value) {
+    DrawLedLabel(p, services(), QRect(kX2, y, kLedSliderLength, 18), LedText(services(), id));
+    DrawLedLabel(p, services(), QRect(kX2 + kLedSliderLength + 8, y + 20, 60, 18), value);
+  };
+  if (has_speed_ && speed_) value_label(kSpeedLabelY, "tc_speed", QString::number(speed_->GetValue()));
+  if (has_bright_ && bright_)
+    value_label(kBrightLabelY, "tc_brightness", QString::number(bright_->GetValue(), 16) + " %");
+  if (has_dir_) DrawLedLabel(p, services(), QRect(kX, kDirLabelY, kX2 - kX - 10, 18), LedText(services(), "tc_direct"));
+  if (shown_colours_ > 0)
+    DrawLedLabel(p, services(), QRect(kX, kColourLabelY, kColourX - kX - 6, 18), LedText(services(), "tc_adv_str4"));
 }
 
 }  // namespace nimbrel

@@ -22,8 +22,9 @@ class CPadMarkDlg;
 
 class CLedPadDlg_Std : public CPage {
  public:
-  static constexpr int kPageWidth = 245;
-  static constexpr int kPageHeight = 320;
+  // A strip as wide as the pad picture, under it.
+  static constexpr int kPageWidth = 510;
+  static constexpr int kPageHeight = 145;
   static constexpr int kSwatches = 7;
   static constexpr std::int32_t kBrightnessTable[4] = {0x20, 0x50, 0x70, 0x100};
   enum CtrlId { kEffectCombo = 320, kOptionCheck, kClockwise, kAnticlockwise };
