@@ -212,6 +212,7 @@ void CLedKbDlg_TarnStd::UpdateTexts() {
 
 void CLedKbDlg_TarnStd::ReloadSkin() {
   const SkinContext& ctx = services().skin;
+  if (background_source_) imgBkg = background_source_();
   imgThumb = LoadSkinImage(ctx, "slider2.png");
   ReskinButtons(ctx, imgBkg, {view_[0], view_[1]}, "view_nr.png", "view_ov.png", "view_dn.png");
   ReskinButtons(ctx, imgBkg, {effect_combo_, group_combo_}, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png");

@@ -47,8 +47,10 @@ class CLedKbDlg_TarnStd : public CPage {
 
   // The keyboard picture in the device area (may change or go away).
   void SetPicture(CKBColorDlg* picture);
-  // The page's slice of the main background.
+  // The page's slice of the main background; with a source, it is taken
+  // again from there on every skin change.
   void SetBackground(const QImage& slice);
+  void SetBackgroundSource(std::function<QImage()> source) { background_source_ = std::move(source); }
   // Where the view change (1430) goes; the parent until set.
   void SetViewTarget(QObject* target) { view_target_ = target; }
   // The window's table from key events to virtual-key codes (every capture
@@ -111,6 +113,7 @@ class CLedKbDlg_TarnStd : public CPage {
   QPointer<CKBColorDlg> picture_;
   QPointer<QObject> view_target_;
   std::function<int(const QKeyEvent&)> key_mapper_;
+  std::function<QImage()> background_source_;
   QImage imgBkg;
   QImage imgThumb;
 
