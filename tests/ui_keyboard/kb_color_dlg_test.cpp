@@ -256,3 +256,59 @@ TEST(CKBColorDlg, TypedKeysReachTheNextFrame) {
 
 }  // namespace
 }  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+// Descriptions the picture must take without harm.
+TEST(CKBColorDlg, BadDescriptions) {
+  test::WithApp app;
+  test::RecordingPrompts prompts;
+  struct Case {
+    const char* what;
+    int keys;
+    Rect rc;  // every key's rectangle
+  };
+  for (const Case& c : {Case{"no keys", 0, {0, 0, 10, 10}}, Case{"150 keys", 150, {0, 0, 10, 10}},
+                        Case{"outside the picture", 104, {700, 200, 760, 260}},
+                        Case{"overlapping", 104, {10, 10, 60, 60}}}) {
+    KeyboardDescription kb;
+    kb.nKeyNum = c.keys;
+    kb.MaxEftKeyIndex = c.keys;
+    kb.rcKB = {0, 0, 674, 185};
+    for (int i = 0; i < c.keys; ++i) {
+      kb.g_defKEY[static_cast<std::size_t>(i)].FunID = 0x020000A0;
+      kb.g_defKEY[static_cast<std::size_t>(i)].Key1 = static_cast<std::uint8_t>(0x30 + i % 50);
+      kb.g_defKEY[static_cast<std::size_t>(i)].rcKey.set(c.rc);
+    }
+    kb.UnRectKey.nKey = 3;
+    kb.UnRectKey.points = {{0, 0}, {5, 5}};  // two points: stays a rectangle
+    CKBColorDlg dlg(test::BundledSkin(&prompts), nullptr, std::make_unique<KbSeededRandom>(1));
+    dlg.FillFromDescription(kb);
+    EXPECT_EQ(dlg.KeyCount(), c.keys) << c.what;
+    EXPECT_EQ(dlg.HitTestKey(c.rc.left, c.rc.top), c.keys > 0 ? 0 : -1) << c.what;  // the lowest cell wins
+    KbPreviewSettings s;
+    s.effect = 20;
+    KbSeededRandom rng(1);
+    const bool started = dlg.SetPreview(*BuildKbPreview(s, rng));
+    EXPECT_EQ(started, c.keys <= 140) << c.what;
+    for (int i = 0; i < 30; ++i) {
+      dlg.OnKeyPressed(0x30 + i % 50);
+      dlg.Tick();
+    }
+    QImage img(dlg.size(), QImage::Format_ARGB32_Premultiplied);
+    dlg.Render(img);
+  }
+}
+
+TEST(CKBColorDlg, KeyboardImageOfAnotherAspectIsStretchedOverThePicture) {
+  test::TempDir skin;
+  test::SavePng(skin / "keyimg.png", test::Solid(30, 40, QColor(0, 0, 255)));
+  SmallPicture f(skin.path());
+  const QImage img = f.Render();
+  EXPECT_EQ(img.pixel(59, 0), img.pixel(0, 39));
+  EXPECT_EQ(qBlue(img.pixel(59, 0)), 255);
+}
+
+}  // namespace
+}  // namespace nimbrel

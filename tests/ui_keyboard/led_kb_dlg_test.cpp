@@ -238,3 +238,42 @@ TEST(LedKbPage, ViewButtonsHideTheControlsAndTellTheWindow) {
 
 }  // namespace
 }  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(LedKbPage, NoColorKeyLimitsTheKeysThatTakeColours) {
+  for (int limit : {0, -1, 151}) {
+    KbPage f([limit](GlobalSettings&, DeviceDescriptions& d) { d.Kb.NoColorKey = limit; });
+    f.Choose(f.page->EffectCombo(), 13);
+    SendUiMessage(f.page, msg::kColourChosen, 0x00FF00, CLedKbDlg_TarnStd::kAllKeysTarget);
+    const bool takes = limit != 0;
+    EXPECT_EQ(f.GroupColour(0), takes ? 0x00FF00u : f.GroupColour(0)) << limit;
+    if (!takes) {
+      const std::uint32_t before = f.GroupColour(59);
+      f.ClickPicture(f.CentreOf(59));
+      EXPECT_EQ(f.GroupColour(59), before);
+    } else {
+      EXPECT_EQ(f.GroupColour(103), 0x00FF00u) << limit;
+    }
+  }
+}
+
+TEST(LedKbPage, MoreThan140EffectKeysShowNoPreview) {
+  KbPage f([](GlobalSettings&, DeviceDescriptions& d) { d.Kb.MaxEftKeyIndex = 141; });
+  f.Choose(f.page->EffectCombo(), 4);
+  EXPECT_EQ(f.Kb().nKbLedEffect().get(), 4);
+  EXPECT_FALSE(f.picture->PreviewActive());
+  for (int c = 0; c < 104; ++c) ASSERT_EQ(f.picture->Cell(c).colour, 0u);
+}
+
+TEST(LedKbPage, CustomGroupOutsideTheOfferedGroupsIsRefused) {
+  KbPage f([](GlobalSettings&, DeviceDescriptions& d) { d.Kb.VorirerIndex = 40; });
+  f.Choose(f.page->EffectCombo(), 13);  // the custom effect stays the last item
+  EXPECT_TRUE(f.page->IsCustom());
+  f.Choose(f.page->GroupCombo(), 7);  // not in the list: nothing
+  EXPECT_LT(f.Kb().nCurGameGroup.get(), 3);
+}
+
+}  // namespace
+}  // namespace nimbrel
