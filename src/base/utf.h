@@ -28,4 +28,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Blanks (space, tab, CR, LF, vertical tab, form feed) removed at both ends.
 std::string_view Trim(std::string_view text);
 
+// Whether the text holds a control character (C0, DEL, or a C1 control
+// U+0080..U+009F in UTF-8): such names are refused where users type them.
+bool HasControlCharacters(std::string_view text);
+// Whether the text is empty or only spaces and tabs.
+bool IsBlank(std::string_view text);
+
 }  // namespace nimbrel

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <limits>
+
+#include "cli/printable_output.h"
 
 namespace nimbrel::cli {
 
@@ -73,7 +76,12 @@ std::optional<long long> ParseNumber(const std::string& text) {
   if (s.empty()) return std::nullopt;
   long long v = 0;
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (p != s.data() + s.size()) return std::nullopt;
+  // A number too large for any range is still a number: it is refused by
+  // its range like any other, never read as a word.
+  if (ec == std::errc::result_out_of_range)
+    return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  if (ec != std::errc()) return std::nullopt;
   return negative ? -v : v;
 }
 
@@ -98,7 +106,9 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
   return false;
 }
 
-int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+int Main(const std::vector<std::string>& argv, std::ostream& raw_out, std::ostream& raw_err) {
+  PrintableStream out(raw_out);
+  PrintableStream err(raw_err);
   Invocation inv;
   inv.out = &out;
   inv.err = &err;
@@ -110,7 +120,7 @@ int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
   // "help COMMAND" and "COMMAND --help" show that command's usage.
   const bool asks_help = std::any_of(inv.args.begin(), inv.args.end(),
                                      [](const std::string& a) { return a == "--help" || a == "-h"; });
-  if (inv.command == "help" && !inv.args.empty()) {
+  if (inv.command == "help" && !inv.args.empty() && inv.args[0] != "help") {
     inv.command = inv.args[0];
     inv.args = {"--help"};
   } else if (inv.command.empty() || inv.command == "help") {
@@ -122,6 +132,16 @@ int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& 
     if (asks_help || inv.args == std::vector<std::string>{"--help"}) {
       out << "usage: nimbrelctl " << c.usage << "\n";
       return 0;
+    }
+    // An option given twice would otherwise be taken once and its second
+    // copy read as something else.
+    for (std::size_t i = 0; i < inv.args.size(); ++i) {
+      const std::string& a = inv.args[i];
+      if (a.size() < 3 || a.compare(0, 2, "--") != 0) continue;
+      if (std::find(inv.args.begin() + static_cast<std::ptrdiff_t>(i) + 1, inv.args.end(), a) != inv.args.end()) {
+        err << "nimbrelctl: option " << a << " given twice\n";
+        return 2;
+      }
     }
     return c.run(inv);
   }

@@ -39,9 +39,12 @@ int ModeOption(std::vector<std::string>& args, EditSession& s, std::string& erro
 
 // Runs the edit on the given mode (1-based on the command line), keeping
 // the profile's current mode otherwise as it was.
+// Restore() puts it back before the profile is saved, so that only the
+// edit reaches the store, never the mode the command line worked on.
 struct ModeScope {
   ModeScope(ProfileRecord& p, int mode) : pro(p), saved(p.Mouse().nCurMode.get()) { pro.Mouse().nCurMode = mode; }
-  ~ModeScope() { pro.Mouse().nCurMode = saved; }
+  ~ModeScope() { Restore(); }
+  void Restore() { pro.Mouse().nCurMode = saved; }
   ProfileRecord& pro;
   int saved;
 };
@@ -97,10 +100,13 @@ int KeySet(Invocation& inv, EditSession& s) {
     if (!k) return s.RefuseNumber(*set_opt, "the key set must be 0, 1 or 2");
     block.nKeyMode = *k;
   }
+  // The key set --set names is edited, not made active: the active one is
+  // put back before the save.
   struct SetScope {
     lei32& f;
     int v;
-    ~SetScope() { f = v; }
+    ~SetScope() { Restore(); }
+    void Restore() { f = v; }
   } set_scope{block.nKeyMode, saved_set};
 
   const std::string word = Lower(args[1]);
@@ -195,6 +201,8 @@ int KeySet(Invocation& inv, EditSession& s) {
     const KeyInfo& now = block.keys[static_cast<std::size_t>(ed.ActiveKeyMode(mode))][static_cast<std::size_t>(si)];
     *inv.out << "Key " << si + 1 << " of mode " << mode + 1 << ": " << GetKeyName(now, s.keys()) << "\n";
   }
+  set_scope.Restore();
+  scope.Restore();
   return s.Finish(r);
 }
 
@@ -212,8 +220,14 @@ int RunKey(Invocation& inv) {
   if (sub == "mode" && inv.args.size() == 1) {
     auto k = ParseIntIn(inv.args[0], 0, 2);
     if (!k) return s.RefuseNumber(inv.args[0], "the key set must be 0, 1 or 2");
-    const EditResult r = s.editor().SwitchKeyMode(*k);
-    if (r.status == EditStatus::kUnchanged) *inv.out << "This mouse keeps no key set choice in the profile.\n";
+    ProfileEditor& ed = s.editor();
+    if (ed.ActiveKeyMode(ed.CurrentMode()) == *k) return s.Finish(EditResult::Unchanged());
+    const EditResult r = ed.SwitchKeyMode(*k);
+    if (r.status == EditStatus::kUnchanged)
+      return s.Refuse("this mouse's key page offers no key set choice (MsFw " +
+                      std::to_string(s.session().app().gVar().nMsFw) + "); mode " +
+                      std::to_string(ed.CurrentMode() + 1) + " uses key set " +
+                      std::to_string(ed.ActiveKeyMode(ed.CurrentMode())) + ", `key set --set K` edits another one");
     return s.Finish(r);
   }
   return s.UsageError("unknown key command \"" + sub + "\"; use list, set or mode");
@@ -231,6 +245,7 @@ int RunDpi(Invocation& inv) {
   const bool off = TakeFlag(inv.args, "--off");
   EditSession s(inv);
   if (!s.ok()) return s.failure();
+  if (on && off) return s.UsageError("--on and --off cannot be given together");
   ProfileEditor& ed = s.editor();
   const auto values = ed.DpiValues();
   const int dm = ed.DpiLevelCount();
@@ -277,6 +292,8 @@ int RunDpi(Invocation& inv) {
     e.x = value(inv.args[1]);
     if (inv.args.size() == 3) e.y = value(inv.args[2]);
     if (!e.x || (inv.args.size() == 3 && !e.y)) {
+      const std::string& bad = !e.x ? inv.args[1] : inv.args[2];
+      if (!ParseNumber(bad)) return s.UsageError("\"" + bad + "\" is not a number: give a DPI value");
       std::string list;
       for (int v : values) list += (list.empty() ? "" : ", ") + std::to_string(v);
       return s.RefuseNumber(!e.x ? inv.args[1] : inv.args[2], "the sensor does not offer this DPI value; it offers: " + list);
@@ -374,7 +391,7 @@ int RunDebounce(Invocation& inv) {
   if (choices.empty()) return s.Refuse("the mouse has no debounce setting");
   if (inv.args.size() != 2 || inv.args[0] != "set") return s.UsageError("usage: debounce set MS (one of " + JoinChoices(names) + ")");
   auto ms = ParseNumber(inv.args[1]);
-  auto it = ms ? std::find(choices.begin(), choices.end(), static_cast<int>(*ms)) : choices.end();
+  auto it = ms ? std::find_if(choices.begin(), choices.end(), [&](int c) { return c == *ms; }) : choices.end();
   if (it == choices.end()) return s.RefuseNumber(inv.args[1], "the debounce time must be one of " + JoinChoices(names) + " ms");
   return s.Finish(s.editor().SetDebounce(static_cast<int>(it - choices.begin())));
 }

@@ -1,6 +1,7 @@
 #include "cli/edit_session.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace nimbrel::cli {
@@ -46,6 +47,9 @@ EditSession::EditSession(Invocation& inv, ApplyDevice device)
   settings_ = session_.app().gVar();
   // The command line applies only when asked, whatever ApplyNow says.
   settings_.nApplyNow = want_apply_ ? 1 : 0;
+  before_ = std::make_unique<ProfileRecord>(*pro);
+  std::error_code ec;
+  store_on_disk_ = std::filesystem::is_regular_file(session_.store().ProStorePath(), ec);
   editor_ = std::make_unique<ProfileEditor>(*pro, settings_, session_.app().descriptions(), session_.keys().macros,
                                             &apply_, &session_.mouse_state().g_nCurDpiLevel);
 }
@@ -74,12 +78,17 @@ int EditSession::UsageError(const std::string& text) {
 }
 
 int EditSession::RefuseNumber(const std::string& given, const std::string& text) {
-  return ParseNumber(given) ? Refuse(text) : UsageError(text);
+  return ParseNumber(given) ? Refuse(text) : UsageError("\"" + given + "\" is not a number; " + text);
 }
 
 int EditSession::Finish(const EditResult& r, bool in_profile) {
   if (r.refused()) return Refuse(RefusalText(r, session_.keys().texts) + " (nothing was changed)");
-  if (r.status == EditStatus::kUnchanged) {
+  // A change to the value the profile holds already stores nothing new:
+  // said so, and neither saved nor applied.
+  // (A store not on disk yet, fresh profiles, reaches it with this edit.)
+  const bool same = in_profile && before_ && store_on_disk_ &&
+                    std::memcmp(before_.get(), &editor_->profile(), sizeof(ProfileRecord)) == 0;
+  if (r.status == EditStatus::kUnchanged || same) {
     *inv_.out << "Unchanged.\n";
     return 0;
   }

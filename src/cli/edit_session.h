@@ -42,7 +42,8 @@ class EditSession {
   ProfileEditor& editor() { return *editor_; }
   const KeyContext& keys() const { return session_.keys(); }
 
-  // Prints a refusal (exit code 1), or saves the store and, with --apply,
+  // Prints a refusal (exit code 1), or "Unchanged." when the profile holds
+  // the same bytes as when loaded, or saves the store and, with --apply,
   // runs the quiet applies the edit asked for on the devices and prints the
   // outcome of each (0, or 1 when saving or an apply failed; a failed apply
   // leaves the store saved). Unchanged: nothing saved, nothing applied.
@@ -68,6 +69,8 @@ class EditSession {
   CollectingApply apply_;
   std::unique_ptr<DeviceApply> devices_;  // with --apply or once a mode is sent
   std::unique_ptr<ProfileEditor> editor_;
+  std::unique_ptr<ProfileRecord> before_;  // the current profile as loaded
+  bool store_on_disk_ = false;
 };
 
 // "RRGGBB" to 0x00BBGGRR; none when it does not parse.

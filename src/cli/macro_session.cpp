@@ -246,6 +246,16 @@ std::optional<NewPlace> PlaceNewRecord(MacroSession& s, MacroKind kind, SimpleMa
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
+  for (const std::string& part : parts) {
+    if (IsBlank(part)) {
+      prompts.ShowMessage("A name needs a character other than blanks.");
+      return std::nullopt;
+    }
+    if (HasControlCharacters(part)) {
+      prompts.ShowMessage("A name cannot hold control characters.");
+      return std::nullopt;
+    }
+  }
   if (parts.size() > 1 && s.settings.nMacroDir == 0) {
     prompts.ShowMessage("Groups are off (MacroDir=0): give the name without a group.");
     return std::nullopt;

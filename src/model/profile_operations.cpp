@@ -17,10 +17,24 @@ std::string StoredName(std::string_view name) {
   return probe.Name();
 }
 
-// Asks for a name: nothing when cancelled or empty.
-std::optional<std::string> AskName(UserPrompts& prompts, const TextTable& texts, std::string_view initial) {
+// Asks for a name: nothing when cancelled, or when the name is refused
+// (refused is set and the user was told why): one of blanks only, or with
+// control characters, which no list or file name shows sensibly.
+std::optional<std::string> AskName(UserPrompts& prompts, const TextTable& texts, std::string_view initial,
+                                   bool& refused) {
+  refused = false;
   std::optional<std::string> name = prompts.AskText(texts.Text("tc_msg3"), initial);
-  if (!name || name->empty()) return std::nullopt;
+  if (!name) return std::nullopt;
+  if (IsBlank(*name)) {
+    prompts.ShowMessage("A profile name needs a character other than blanks.");
+    refused = true;
+    return std::nullopt;
+  }
+  if (HasControlCharacters(*name)) {
+    prompts.ShowMessage("A profile name cannot hold control characters.");
+    refused = true;
+    return std::nullopt;
+  }
   return StoredName(*name);
 }
 
@@ -38,8 +52,9 @@ ProfileOpResult AddProfileByUser(CProList& store, UserPrompts& prompts, const Te
     prompts.ShowMessage(tip.empty() ? "The number of profile has reached it's maximum" : tip);
     return ProfileOpResult::kRefused;
   }
-  const std::optional<std::string> name = AskName(prompts, texts, "");
-  if (!name) return ProfileOpResult::kCancelled;
+  bool refused = false;
+  const std::optional<std::string> name = AskName(prompts, texts, "", refused);
+  if (!name) return refused ? ProfileOpResult::kRefused : ProfileOpResult::kCancelled;
   if (store.FindProfileByName(*name) != nullptr) {
     prompts.ShowMessage(texts.Text("tc_msg20"));
     return ProfileOpResult::kRefused;
@@ -73,8 +88,9 @@ ProfileOpResult RenameProfileByUser(CProList& store, UserPrompts& prompts, const
                                     ProfileRecord* target) {
   if (target == nullptr) target = store.Current();
   if (target == nullptr) return ProfileOpResult::kRefused;
-  const std::optional<std::string> name = AskName(prompts, texts, target->Name());
-  if (!name) return ProfileOpResult::kCancelled;
+  bool refused = false;
+  const std::optional<std::string> name = AskName(prompts, texts, target->Name(), refused);
+  if (!name) return refused ? ProfileOpResult::kRefused : ProfileOpResult::kCancelled;
   if (store.FindProfileByName(*name) != nullptr) {
     prompts.ShowMessage(texts.Text("tc_msg20"));
     return ProfileOpResult::kRefused;

@@ -67,7 +67,8 @@ TEST(KeyboardCommands, StoredBytes) {
   for (const auto& c : cases) {
     const auto r = ctl(c.args);
     ASSERT_EQ(r.rc, 0) << c.args[2] << ": " << r.err;
-    EXPECT_TRUE(Has(r.out, "Saved.")) << r.out;
+    // The effect chosen again by its text is the one stored already.
+    EXPECT_TRUE(Has(r.out, c.args.back() == "breathing" ? "Unchanged." : "Saved.")) << r.out;
     SCOPED_TRACE(c.args[2] + " " + c.args.back());
     c.check(ctl.FirstProfile());
   }
