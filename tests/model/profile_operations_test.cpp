@@ -57,9 +57,16 @@ TEST(ProfileOperations, AddRefusals) {
   EXPECT_EQ(f.Add("a NAME of twenty-fiXX"), ProfileOpResult::kRefused);
   EXPECT_EQ(f.prompts.texts(), std::vector<std::string>(2, "A profile with this name already exists."));
   f.prompts.Clear();
-  // Cancelled or empty: nothing happens.
+  // Cancelled: nothing happens. An empty or blank name, or one with control
+  // characters, is refused with a message.
   EXPECT_EQ(AddProfileByUser(*f.store, f.prompts, f.texts), ProfileOpResult::kCancelled);
-  EXPECT_EQ(f.Add(""), ProfileOpResult::kCancelled);
+  EXPECT_EQ(f.Add(""), ProfileOpResult::kRefused);
+  EXPECT_EQ(f.Add(" \t "), ProfileOpResult::kRefused);
+  EXPECT_EQ(f.Add("line\nfeed"), ProfileOpResult::kRefused);
+  EXPECT_EQ(f.prompts.texts(), (std::vector<std::string>{"A profile name needs a character other than blanks.",
+                                                         "A profile name needs a character other than blanks.",
+                                                         "A profile name cannot hold control characters."}));
+  f.prompts.Clear();
   EXPECT_EQ(f.store->Count(), 4);
 
   for (int i = 5; i <= 12; ++i) EXPECT_EQ(f.Add("p" + std::to_string(i)), ProfileOpResult::kDone);
