@@ -285,6 +285,9 @@ void CBulletDlg::PaintContent(QPainter& p) {
   const QRect t = tree_->geometry(), l = list_->geometry();
   p.drawText(QRect(t.left(), t.top() - 22, t.width(), 20), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet9"));
   p.drawText(QRect(l.left(), l.top() - 22, l.width(), 20), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet3"));
+  if (value_->isVisibleTo(this) && !y_->isVisibleTo(this))
+    p.drawText(QRect(value_->geometry().right() + 6, value_->y(), 40, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("ms"));
   if (y_->isVisibleTo(this)) {
     p.drawText(QRect(opt_x_, value_->y(), 20, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("X"));
     p.drawText(QRect(opt_x_, y_->y(), 20, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Y"));

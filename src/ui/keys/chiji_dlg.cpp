@@ -55,7 +55,7 @@ ChijiDlg::ChijiDlg(UiServices& services, const KeyInfo& current, int page_choice
                    true);
   for (int i = 0; i < 2; ++i)
     page_radios_[static_cast<std::size_t>(i)] =
-        MakeButton("radio_nr.png", "radio_nr.png", "radio_dn.png", QString(), kRightX, 330 + i * 28,
+        MakeButton("radio_nr.png", "radio_nr.png", "radio_dn.png", QString(), kRightX, 342 + i * 26,
                    kPageRadioId + i, true);
   strength_ = MakeEdit(QRect(kEditX, 250, kEditW, 22), 3);
   speed_ = MakeEdit(QRect(kEditX, 282, kEditW, 22), 3);
@@ -238,7 +238,7 @@ void ChijiDlg::PaintContent(QPainter& p) {
     p.drawText(QRect(kRightX, 282, 185, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji2"));
     p.drawText(QRect(kEditX + kEditW + 6, 282, 90, 22), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("(1 ~ 255)"));
   }
-  p.drawText(QRect(kRightX, 306, 400, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji18"));
+  p.drawText(QRect(kRightX, 314, 400, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji18"));
   const char* first = T("tc_chiji10").isEmpty() ? "tc_chiji4" : "tc_chiji10";
   const char* const kPage[] = {first, "tc_chiji11"};
   for (int i = 0; i < 2; ++i) {

@@ -23,7 +23,8 @@ std::uint8_t ModifierVk(std::uint8_t bit) {
     default: return 0;
   }
 }
-constexpr int kEditW = 120;
+constexpr int kEditX = 305;
+constexpr int kEditW = 100;
 }  // namespace
 
 CFirekeyDlg::CFirekeyDlg(UiServices& services, KeyPopups& popups, const KeyContext& names, const KeyInfo& current,
@@ -31,9 +32,9 @@ CFirekeyDlg::CFirekeyDlg(UiServices& services, KeyPopups& popups, const KeyConte
     : CKeysDialog(services, owner, "msg_nr.png", QSize(520, 200)), popups_(popups), names_(names) {
   logo_ = LoadSkinImage(services.skin, "firekeylogo.png");
   MakeButton("button3_nr.png", "button3_ov.png", "button3_ov.png", T("tc_ok"), width() - 112, height() - 40, kOkId);
-  key_btn_ = MakeButton("combo_nr.png", "combo_ov.png", "combo_ov.png", QString(), 290, 44, kKeyBtnId);
-  rate_ = MakeEdit(QRect(290, 84, kEditW, 24), 5);
-  count_ = MakeEdit(QRect(290, 122, kEditW, 24), 5);
+  key_btn_ = MakeButton("combo_nr.png", "combo_ov.png", "combo_ov.png", QString(), kEditX, 44, kKeyBtnId);
+  rate_ = MakeEdit(QRect(kEditX, 84, kEditW, 24), 5);
+  count_ = MakeEdit(QRect(kEditX, 122, kEditW, 24), 5);
   for (QLineEdit* e : {rate_, count_})
     connect(e, &QLineEdit::textEdited, this, [this, e] { LimitEdit(e); });
   if (current.kind() == kKindSpecial && current.id() == kIdFire) {
@@ -71,7 +72,7 @@ void CFirekeyDlg::OpenKeyMenu() {
   MenuParams params;
   params.owner = this;
   params.width = key_btn_ ? key_btn_->width() : 189;
-  params.anchor = key_btn_ ? key_btn_->mapToGlobal(QPoint(0, key_btn_->height())) : mapToGlobal(QPoint(290, 70));
+  params.anchor = key_btn_ ? key_btn_->mapToGlobal(QPoint(0, key_btn_->height())) : mapToGlobal(QPoint(kEditX, 70));
   params.clr_nr = G().clrMenuTxtNr;
   params.clr_ov = G().clrMenuTxtOv;
   params.clr_dn = G().clrMenuTxtDn;
@@ -129,12 +130,12 @@ void CFirekeyDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::i
 void CFirekeyDlg::PaintContent(QPainter& p) {
   p.drawText(QRect(16, 8, width() - 60, 24), Qt::AlignVCenter | Qt::AlignLeft, T("tc_fire"));
   if (!logo_.isNull()) p.drawImage(24, 56, logo_);
-  const int lx = 110, lw = 175;
+  const int lx = 100, lw = kEditX - 104;
   p.drawText(QRect(lx, 44, lw, 25), Qt::AlignVCenter | Qt::AlignLeft, T("tc_fire1"));
   p.drawText(QRect(lx, 84, lw, 24), Qt::AlignVCenter | Qt::AlignLeft, T("tc_fire2"));
-  p.drawText(QRect(lx, 122, lw, 24), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, T("tc_fire3"));
-  p.drawText(QRect(290 + kEditW + 8, 84, 80, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("5 ~ 255"));
-  p.drawText(QRect(290 + kEditW + 8, 122, 80, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("0 ~ 255"));
+  p.drawText(QRect(lx, 122, lw, 24), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(T("tc_fire3"), Qt::ElideRight, lw));
+  p.drawText(QRect(kEditX + kEditW + 8, 84, 80, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("5 ~ 255"));
+  p.drawText(QRect(kEditX + kEditW + 8, 122, 80, 24), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("0 ~ 255"));
 }
 
 }  // namespace nimbrel

@@ -76,8 +76,8 @@ CMacroEditorBase::CMacroEditorBase(UiServices& services, KeyPopups& popups, Macr
     CPngBtn* r = MakeButton("radio_nr.png", "radio_ov.png", "radio_dn.png", T(kLoopTexts[i]), opt_x_, 120 + i * 36,
                             kLoopId + i, true);
     if (r) {
-      r->resize(150, r->height());  // the caption beside the radio is part of the button
-      r->SetTextRect(QRect(20, 0, 130, r->height()));
+      r->resize(width() - opt_x_ - 4, r->height());  // the caption beside the radio is part of the button
+      r->SetTextRect(QRect(20, 0, r->width() - 20, r->height()));
       r->SetTextFormat(Qt::AlignVCenter | Qt::AlignLeft);
     }
     loops_[static_cast<std::size_t>(i)] = r;

@@ -7,8 +7,8 @@ namespace nimbrel {
 namespace {
 constexpr int kCol = 122;
 constexpr int kLeft = 20;
-constexpr int kRow1 = 54;   // name
-constexpr int kRow2 = 112;  // numbers
+constexpr int kRow1 = 66;   // name
+constexpr int kRow2 = 130;  // numbers
 // Characters a name may not hold (the editors' rule), and what no file
 // name can carry.
 bool Refused(QChar c) {
@@ -31,7 +31,7 @@ CNewBulletDlg::CNewBulletDlg(UiServices& services, QWidget* owner)
   connect(name_, &QLineEdit::textEdited, this, [this] { OnNameEdited(); });
   connect(count_, &QLineEdit::textEdited, this, [this] { LimitCount(); });
   connect(step_, &QLineEdit::textEdited, this, [this] { LimitStep(); });
-  fire_once_ = MakeButton("check_nr.png", "check_ov.png", "check_dn.png", T("tc_bullet18"), kLeft, 156, kFireOnceId,
+  fire_once_ = MakeButton("check_nr.png", "check_ov.png", "check_dn.png", T("tc_bullet18"), kLeft, 168, kFireOnceId,
                           true);
   if (fire_once_) {
     fire_once_->bAutoToggle = true;
@@ -109,16 +109,16 @@ void CNewBulletDlg::OnCommand(int id) {
 
 void CNewBulletDlg::PaintContent(QPainter& p) {
   p.drawText(QRect(16, 8, width() - 60, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet8"));
-  p.drawText(QRect(kLeft, kRow1 - 20, 300, 18), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet10"));
+  p.drawText(QRect(kLeft, kRow1 - 19, 300, 18), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet10"));
   if (tip_)
-    p.drawText(QRect(kLeft + 160, kRow1 - 20, 320, 18), Qt::AlignVCenter | Qt::AlignRight, T("tc_tips2"));
+    p.drawText(QRect(kLeft + 160, kRow1 - 19, 320, 18), Qt::AlignVCenter | Qt::AlignRight, T("tc_tips2"));
   static const char* const kLabels[] = {"tc_bullet11", "tc_bullet12", "tc_bullet13", "tc_bullet17"};
   QFont small = p.font();
   if (small.pixelSize() > 0) small.setPixelSize(std::max(10, small.pixelSize() - 2));
   else small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
   p.setFont(small);
   for (int i = 0; i < 4; ++i)
-    p.drawText(QRect(kLeft + i * kCol, kRow2 - 34, kCol - 6, 32), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap,
+    p.drawText(QRect(kLeft + i * kCol, kRow2 - 33, kCol - 6, 32), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap,
                T(kLabels[i]));
 }
 
