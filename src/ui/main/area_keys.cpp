@@ -1,6 +1,5 @@
 // The keys area of the main window: the key page, the function picker, the macro and bullet
 // editors, the gun and fire pages.
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
@@ -21,6 +20,8 @@
 #include "ui/keys/macro_dlg.h"
 #include "ui/keys/pick_macro_dlg.h"
 #include "ui/main/areas.h"
+#include "ui/mouse/color_panel_dlg.h"
+#include "ui/mouse/temp_dlg.h"
 #include "ui/tour/tour.h"
 
 namespace nimbrel {
@@ -74,11 +75,12 @@ class AreaKeyPopups final : public KeyPagePopups {
     if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
     return dlg.Number();
   }
-  std::optional<MoveValue> AskMoveValue(QWidget* owner, bool scroll, MoveValue initial) override {
-    CValueDlg dlg(services_, scroll ? CValueDlg::Mode::kScroll : CValueDlg::Mode::kMove,
-                  services_.Text(scroll ? "tc_macro_msg23" : "tc_macro_msg24"), 0, owner, initial);
-    if (dlg.Exec() != CKeysDialog::kOk) return std::nullopt;
-    return dlg.Move();
+  // The count pop-up of the mouse pages: a direction and a count 0..127.
+  std::optional<MoveValue> AskMoveValue(QWidget* owner, bool scroll, MoveValue) override {
+    CTempDlg dlg(services_, owner, scroll ? CTempDlg::kScroll : CTempDlg::kMove,
+                 QString::fromStdString(services_.Text(scroll ? "tc_macro_msg23" : "tc_macro_msg24")));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return MoveValue{static_cast<std::uint8_t>(dlg.SelectedValue()), static_cast<std::uint8_t>(dlg.Count() & 0x7F)};
   }
   std::optional<std::pair<int, int>> AskStep(QWidget* owner) override {
     CValueDlg dlg(services_, CValueDlg::Mode::kStep, services_.Text("tc_bullet1"), 0, owner);
@@ -86,9 +88,9 @@ class AreaKeyPopups final : public KeyPagePopups {
     return dlg.Step();
   }
   std::optional<std::uint32_t> PickColour(QWidget* owner, std::uint32_t initial) override {
-    const QColor c = QColorDialog::getColor(ToQColor(initial), owner);
-    if (!c.isValid()) return std::nullopt;
-    return Rgb(c.red(), c.green(), c.blue());
+    CColorPanelDlg dlg(&services_, owner, initial);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.Result();
   }
   std::optional<std::filesystem::path> ChooseFolder(QWidget* owner, std::string_view title) override {
     const QString dir = QFileDialog::getExistingDirectory(owner, QString::fromStdString(std::string(title)));
