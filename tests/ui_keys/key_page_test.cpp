@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <cstring>
 #include <QScreen>
 
 #include "keys_world.h"
@@ -136,6 +138,21 @@ TEST_F(KeyPageTest, ClickingAKeyOpensTheMenuAndAChoiceIsStored) {
   CProList again(gVar(), store->folders(), ids, &desc());
   again.LoadProStore();
   EXPECT_EQ(again.FindProfileById(Pro().id.get())->Mouse().mode[0].keys[0][1].FunID.get(), 0x1000012u);
+}
+
+TEST_F(KeyPageTest, KeysPressedWhileTheMenuIsOpenChangeNothing) {
+  page->show();
+  page->OpenFunctionMenu(2);
+  ASSERT_NE(OpenSkinMenu(), nullptr);
+  const KeyInfo before = Active(2);
+  for (int k : {Qt::Key_Down, Qt::Key_A, Qt::Key_Escape, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.get(), &press);
+  }
+  test::Pump();
+  DestroyMenuEx();
+  test::Pump();
+  EXPECT_EQ(std::memcmp(&before, &Active(2), sizeof before), 0);
 }
 
 TEST_F(KeyPageTest, TheOnlyLeftClickStays) {

@@ -80,6 +80,57 @@ TEST_F(MacroEditorTest, NamesFollowTheRuleAndAreSafeFileNames) {
   EXPECT_EQ(content, "damaged");
 }
 
+// Every character typed into a name: the record's file lands in the macro
+// folder itself or the name is refused; long names are cut to the record's
+// 39 characters.
+TEST_F(MacroEditorTest, EveryTypedCharacterKeepsTheFileInItsFolder) {
+  auto ed = Editor();
+  for (int c = 1; c < 128; ++c) {
+    std::string name = "n";
+    name += static_cast<char>(c);
+    name += "x";
+    New(*ed, name);
+  }
+  std::size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    if (e.path().extension() != ".mcf" || e.path().parent_path() == library.orgmac_dir) continue;
+    EXPECT_EQ(e.path().parent_path(), library.macro_dir) << e.path();
+    ++files;
+  }
+  std::size_t items = 0;
+  ed->Tree()->ForEachChild(kTreeTop, [&](TreeNode, const CTreeCtrlEx::NodeRecord& r, const std::string&) {
+    items += r.type == kTreeItem;
+    return false;
+  }, true);
+  EXPECT_EQ(files, items);
+  const std::string longest(60, 'L');
+  New(*ed, longest);
+  EXPECT_TRUE(fs::exists(MacroFile(std::string(39, 'L'))));
+}
+
+TEST_F(MacroEditorTest, DeepLoopingAndDamagedFoldersOpen) {
+  gVar().nMacroDir = 1;
+  fs::path deep = library.macro_dir;
+  for (int level = 1; level <= 8; ++level) {
+    deep /= "level" + std::to_string(level);
+    fs::create_directories(deep);
+    StMacro m = InitMacro("at" + std::to_string(level), ids, library.macros);
+    save_macro_to_file_mcb(deep / ("at" + std::to_string(level) + ".mcf"), m, false);
+  }
+  fs::create_directory_symlink(library.macro_dir, library.macro_dir / "level1" / "loop");
+  std::ofstream(library.macro_dir / "damaged.mcf") << "not a macro";
+  std::ofstream(library.macro_dir / "short.mcf") << std::string(1479, '\0');
+  auto ed = Editor();
+  int deepest = 0;
+  ed->Tree()->ForEachChild(kTreeTop, [&](TreeNode n, const CTreeCtrlEx::NodeRecord&, const std::string&) {
+    deepest = std::max(deepest, ed->Tree()->Depth(n));
+    return false;
+  }, true);
+  EXPECT_LE(deepest, kMaxGroupDepth + 1);  // groups five deep, a macro inside the deepest
+  EXPECT_EQ(ed->Tree()->FindItemByValue(0), kTreeTop);
+  ed->grab();
+}
+
 TEST_F(MacroEditorTest, WithoutAutoSaveTheFileChangesOnlyOnSave) {
   gVar().nAutoSaveMacro = 0;
   auto ed = Editor();
@@ -285,6 +336,22 @@ TEST_F(BulletEditorTest, NewBulletAddShotAndThePanel) {
   const auto file = ReadFile(library.bullet_dir / "Empty.mcb");
   ASSERT_TRUE(file);
   EXPECT_EQ(CountEvents(*file, MacroKind::kBullet), 2);
+}
+
+TEST_F(BulletEditorTest, ShotsStopAtTheSizeLimit) {
+  auto ed = Bullets();
+  NewBulletValues v;
+  v.name = "Full";
+  ed->CreateBullet(v);
+  for (int i = 0; i < 100; ++i) ed->AddShot();
+  EXPECT_EQ(prompts.texts().back(), Text("tc_bullet16"));
+  const auto file = ReadFile(library.bullet_dir / "Full.mcb");
+  ASSERT_TRUE(file);
+  EXPECT_LT(BulletSizeEstimate(*file), kBulletEstimateFull + 2);
+  EXPECT_LE(CountEvents(*file, MacroKind::kBullet), kBulletMaxEventsWalked);
+  popups.numbers = {10};
+  ed->Insert(insert_item::kDelay);
+  EXPECT_EQ(prompts.texts().back(), Text("tc_bullet16"));
 }
 
 TEST_F(BulletEditorTest, AdjacentDelaysAreSavedAsOne) {

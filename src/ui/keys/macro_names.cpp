@@ -27,12 +27,20 @@ NameCheck CheckTypedName(std::string_view typed, const CTreeCtrlEx& tree, TreeNo
                          const std::filesystem::path& folder, MacroKind kind, bool is_group,
                          const std::string& exists_text, TreeNode ignore) {
   NameCheck out;
-  const auto name = EditorName(typed);
-  const auto safe = name ? SafeFileName(*name) : std::nullopt;
-  if (!name || !safe || *safe != *name) {
+  auto name = EditorName(typed);
+  // Nothing in the name may change to make it a file name (only its length
+  // is cut to what the record holds).
+  const auto whole = name ? SafeFileName(*name, name->size()) : std::nullopt;
+  if (!name || !whole || *whole != *name) {
     out.refusal = "Invalid name.";
     return out;
   }
+  const auto cut = SafeFileName(*name, kMacroNameMaxChars);
+  if (!cut) {
+    out.refusal = "Invalid name.";
+    return out;
+  }
+  name = *cut;
   if (SiblingNamed(tree, parent, *name, ignore)) {
     out.refusal = exists_text;
     return out;
