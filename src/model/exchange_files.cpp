@@ -12,6 +12,7 @@
 
 #include "app/log.h"
 #include "base/file_io.h"
+#include "base/utf.h"
 #include "devices/models/hid_dev.h"
 #include "model/macro_files.h"
 #include "model/macro_list.h"
@@ -397,6 +398,7 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
 
   std::vector<bool> mouse_done(kProfileMouseModes * kMouseKeySets * kMouseSetKeys, false);
   std::vector<bool> kb_done(kProfileKbKeys, false);
+  std::set<std::string> names_used;  // file names this import wrote, lower case
   for (MacroSlot& slot : check.image->slots) {
     if (SlotEmpty(slot)) continue;
     StMacro macro = PlainRecord(slot);
@@ -404,17 +406,29 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     macro.Buffer_ID = 0;
     const MacroKind mkind = kind == kKindBullet ? MacroKind::kBullet : MacroKind::kMacro;
     const fs::path top = ctx.library.FolderFor(mkind);
-    const fs::path folder = top / folder_name;
+    // Without groups (MacroDir 0) the lists are read from the top folder
+    // only: the macros go there, or their keys would find nothing.
+    const fs::path folder = ctx.gVar.nMacroDir != 0 ? top / folder_name : top;
     // The record's name becomes its file name only once it is safe; the
     // record takes that name, so that it stays equal to its file's title.
-    const std::optional<std::string> safe = SafeFileName(macro.Name());
-    std::optional<fs::path> path;
-    if (safe) {
-      macro.SetName(*safe);
-      path = folder / (*safe + "." + MacroExtension(mkind));
-    } else {
-      g_pfnLog("ImportProfile: macro 0x%x has no usable name, not written", static_cast<unsigned>(macro.MacroID));
+    // A slot without a usable name gets one made from its id, and two slots
+    // of one name get two files, so that every imported key keeps working.
+    std::string base = SafeFileName(macro.Name()).value_or("");
+    if (base.empty()) {
+      char made[32];
+      std::snprintf(made, sizeof made, "Imported %06X", static_cast<unsigned>(macro.MacroID) & 0xFFFFFFu);
+      base = made;
+      g_pfnLog("ImportProfile: macro 0x%x has no usable name, imported as %s", static_cast<unsigned>(macro.MacroID),
+               base.c_str());
+      ctx.prompts.ShowMessage("A macro of the file has no usable name; it was imported as \"" + base + "\".");
     }
+    std::string safe = base;
+    for (int n = 2; names_used.count(AsciiLower(folder.string() + "/" + safe)) != 0; ++n) {
+      safe = SafeFileName(base + " " + std::to_string(n), kMacroNameMaxChars + 8).value_or(base);
+    }
+    names_used.insert(AsciiLower(folder.string() + "/" + safe));
+    macro.SetName(safe);
+    std::optional<fs::path> path = folder / (safe + "." + MacroExtension(mkind));
 
     bool asked = false;
     bool keep = true;

@@ -46,8 +46,13 @@ std::optional<fs::path> FindProductDataDir(const std::optional<fs::path>& explic
     if (IsDir(*explicit_dir)) return fs::absolute(*explicit_dir).lexically_normal();
     return std::nullopt;
   }
+  // Named but missing is an error, as --data-dir is: another folder found
+  // further down would quietly be a different product.
   const std::string env = EnvOr("NIMBREL_DATA_DIR");
-  if (!env.empty() && IsDir(env)) return fs::absolute(env).lexically_normal();
+  if (!env.empty()) {
+    if (IsDir(env)) return fs::absolute(env).lexically_normal();
+    return std::nullopt;
+  }
   if (const auto exe = ExecutableDir()) {
     const fs::path installed = *exe / ".." / "share" / "nimbrel";
     if (IsDir(installed)) return installed.lexically_normal();
@@ -64,6 +69,11 @@ fs::path UserDataRoot() {
 }
 
 std::optional<fs::path> EnsureUserDataDir(const fs::path& root, const std::string& appdir) {
+  // appdir names one folder inside the root: a separator or a dot name
+  // would put the user's files somewhere else.
+  if (appdir == "." || appdir == ".." || appdir.find_first_of("/\\") != std::string::npos ||
+      HasControlCharacters(appdir))
+    return std::nullopt;
   const fs::path dir = appdir.empty() ? root : root / appdir;
   std::error_code ec;
   if (IsDir(dir)) return dir;
@@ -74,6 +84,8 @@ std::optional<fs::path> EnsureUserDataDir(const fs::path& root, const std::strin
 
 fs::path DesktopDir() {
   const fs::path home = HomeDir();
+  // The environment first (a session may set it), then user-dirs.dirs.
+  if (const std::string env = EnvOr("XDG_DESKTOP_DIR"); !env.empty() && fs::path(env).is_absolute()) return env;
   const fs::path config = fs::path(EnvOr("XDG_CONFIG_HOME", (home / ".config").string()));
   std::ifstream in(config / "user-dirs.dirs");
   std::string line;

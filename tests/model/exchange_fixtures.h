@@ -21,6 +21,9 @@ struct ExchangeFixture : StoreFixture {
   int rebuilt = 0;
 
   ExchangeFixture() {
+    // Groups on: an imported profile's macros get a folder of their own
+    // (without groups they go to the top folder, where the lists are read).
+    gVar.nMacroDir = 1;
     LoadMacroLibrary(library, gVar, data.path(), exe.path());
     texts.Set("tc_msg20", "That name is used already.");
     texts.Set("tc_tips3", "Twelve profiles at most.");

@@ -160,16 +160,43 @@ TEST_F(ProfileExchange, NamesInsideTheFileNeverLeaveTheFolders) {
   pro.Mouse().mode[0].keys[0][1] = MacroKey(dots);
   LogCapture log;
   ASSERT_EQ(Import(Export("Safe")), ExchangeResult::kDone);
-  EXPECT_EQ(FilesUnder(data.path()).size(), 3u);  // pro.dct, curid.dct and one macro
+  // pro.dct, curid.dct and both macros: the one named ".." under a name
+  // made from its id, said so.
+  EXPECT_EQ(FilesUnder(data.path()).size(), 4u);
   const std::vector<std::string> files_written = FilesUnder(library.macro_dir);
-  ASSERT_EQ(files_written.size(), 1u);
-  EXPECT_EQ(files_written[0].rfind("Safe/", 0), 0u);
-  EXPECT_EQ(std::count(files_written[0].begin(), files_written[0].end(), '/'), 1);
+  ASSERT_EQ(files_written.size(), 2u);
+  for (const std::string& f : files_written) {
+    EXPECT_EQ(f.rfind("Safe/", 0), 0u) << f;
+    EXPECT_EQ(std::count(f.begin(), f.end(), '/'), 1) << f;
+  }
+  EXPECT_EQ(files_written[0].rfind("Safe/Imported ", 0), 0u) << files_written[0];
   EXPECT_TRUE(log.Contains("has no usable name"));
+  ASSERT_FALSE(prompts.texts().empty());
+  EXPECT_NE(prompts.texts().back().find("imported as \"Imported "), std::string::npos);
   // Both keys still point at macros of the list.
   const auto& keys = store->Current()->Mouse().mode[0].keys[0];
   EXPECT_NE(library.macros.FindMacro(keys[0].MacroID), nullptr);
   EXPECT_NE(library.macros.FindMacro(keys[1].MacroID), nullptr);
+}
+
+// Two slots of one name get a file each, and without groups (MacroDir 0)
+// they go where the lists are read from: after a new start every key finds
+// its macro.
+TEST_F(ProfileExchange, SlotsOfOneNameGetTheirOwnFilesWhereTheListsAreRead) {
+  gVar.nMacroDir = 0;
+  ProfileRecord& pro = AddCurrent("Work");
+  StMacro& a = AddMacro("Same");
+  StMacro& b = AddMacro("same");
+  pro.Mouse().mode[0].keys[0][0] = MacroKey(a);
+  pro.Mouse().mode[0].keys[0][1] = MacroKey(b);
+  ASSERT_EQ(Import(Export("Twin")), ExchangeResult::kDone);
+  EXPECT_EQ(FilesUnder(library.macro_dir), (std::vector<std::string>{"Same.mcf", "same 2.mcf"}));
+  const auto keys = store->Current()->Mouse().mode[0].keys[0];
+  EXPECT_NE(keys[0].MacroID, keys[1].MacroID);
+  MacroLibrary again;
+  LoadMacroLibrary(again, gVar, data.path(), exe.path());
+  EXPECT_NE(again.macros.FindMacro(keys[0].MacroID), nullptr);
+  EXPECT_NE(again.macros.FindMacro(keys[1].MacroID), nullptr);
 }
 
 TEST_F(ProfileExchange, NameUsedAndFullListAreRefused) {
