@@ -16,7 +16,9 @@ CliAnswers TakeAnswerOptions(std::vector<std::string>& args) {
 CliPrompts::CliPrompts(std::ostream& err, CliAnswers answers) : err_(err), answers_(std::move(answers)) {}
 
 void CliPrompts::MessageBox(std::string_view title, std::string_view text) {
-  err_ << title << ": " << text << "\n";
+  // A box without a title shows just its text.
+  if (!title.empty()) err_ << title << ": ";
+  err_ << text << "\n";
   err_.flush();
   messages_.push_back({std::string(title), std::string(text)});
 }

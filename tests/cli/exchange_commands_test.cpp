@@ -147,3 +147,26 @@ TEST(ExchangeCommands, ExportsNeverWriteOverTheProgramsOwnFiles) {
 
 }  // namespace
 }  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+// The bundled data keeps no macro groups (MacroDir 0): an imported
+// profile's macros must land where the macro list is read, or its keys
+// point at nothing after the next start.
+TEST(ExchangeCommands, ImportedMacrosAreFoundWithoutGroups) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"macro", "new", "Combo", "down A", "up A"}).rc, 0);
+  ASSERT_EQ(ctl({"key", "set", "4", "macro", "Combo"}).rc, 0);
+  const fs::path file = ctl.home / "Shared.bkm";
+  ASSERT_EQ(ctl({"profile", "export", "Profile 1", file.string()}).rc, 0);
+  CtlResult r = ctl({"profile", "import", file.string(), "--yes"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = ctl({"key", "list"});
+  EXPECT_TRUE(Has(r.out, "Macro - Combo")) << r.out;
+  EXPECT_FALSE(Has(r.out, "not found")) << r.out;
+  EXPECT_FALSE(fs::exists(ctl.user() / "Mac" / "Shared"));
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
