@@ -32,12 +32,14 @@ struct ExchangeSession {
     LoadMacroLibrary(library, app.gVar(), app.szDataDir(), app.szExeDir());
   }
   bool may_replace = false;  // --force
+  bool may_ask = true;       // --yes or --no answers an import's question
 
   ExchangeContext Context() {
     CNimbrelApp& app = profiles.app();
     ExchangeContext ctx{profiles.store(), library,    app.descriptions(), app.gVar(), app.texts(),
                         profiles.prompts(), ids,      app.szDataDir(),    {}};
     ctx.may_replace = may_replace;
+    ctx.may_ask = may_ask;
     return ctx;
   }
 };
@@ -105,8 +107,10 @@ int RunProfileExchange(Invocation& inv, CliAnswers answers) {
   const std::string op = AsciiLower(args[0]);
   if ((op == "export" && args.size() != 3) || (op == "import" && args.size() != 2)) return Usage(inv, kUsage);
   answers.file = args.back();
+  const bool answered = answers.yes.has_value();
   ExchangeSession s(inv, answers);
   s.may_replace = force;
+  s.may_ask = answered;
   if (!s.profiles.ok()) return 1;
   CProList& store = s.profiles.store();
   ExchangeContext ctx = s.Context();
@@ -121,6 +125,8 @@ int RunProfileExchange(Invocation& inv, CliAnswers answers) {
     return ExportCode(inv, r, ctx);
   }
   const ExchangeResult r = ImportProfile(ctx);
+  if (r == ExchangeResult::kRefused && ctx.refused_existing)
+    *inv.err << "nimbrelctl: give --yes to replace the macro files that exist, or --no to keep them\n";
   if (r == ExchangeResult::kDone || r == ExchangeResult::kSaveFailed) {
     *inv.out << "Imported \"" << store.Current()->Name() << "\" (" << ProfileIdText(store.Current()->id)
              << "), now the current profile\n";

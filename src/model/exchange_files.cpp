@@ -398,7 +398,19 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
 
   std::vector<bool> mouse_done(kProfileMouseModes * kMouseKeySets * kMouseSetKeys, false);
   std::vector<bool> kb_done(kProfileKbKeys, false);
-  std::set<std::string> names_used;  // file names this import wrote, lower case
+  std::set<std::string> names_used;  // file names this import writes, lower case
+  // Where each macro of the file goes, worked out before anything is
+  // written: a caller that cannot ask (may_ask false) is refused as a whole
+  // when one of them would meet a file that exists.
+  struct Planned {
+    StMacro macro;
+    std::uint32_t kind;
+    MacroKind mkind;
+    fs::path top;
+    std::optional<fs::path> path;
+    bool made_name;
+  };
+  std::vector<Planned> planned;
   for (MacroSlot& slot : check.image->slots) {
     if (SlotEmpty(slot)) continue;
     StMacro macro = PlainRecord(slot);
@@ -414,13 +426,11 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     // A slot without a usable name gets one made from its id, and two slots
     // of one name get two files, so that every imported key keeps working.
     std::string base = SafeFileName(macro.Name()).value_or("");
-    if (base.empty()) {
+    const bool made_name = base.empty();
+    if (made_name) {
       char made[32];
       std::snprintf(made, sizeof made, "Imported %06X", static_cast<unsigned>(macro.MacroID) & 0xFFFFFFu);
       base = made;
-      g_pfnLog("ImportProfile: macro 0x%x has no usable name, imported as %s", static_cast<unsigned>(macro.MacroID),
-               base.c_str());
-      ctx.prompts.ShowMessage("A macro of the file has no usable name; it was imported as \"" + base + "\".");
     }
     std::string safe = base;
     for (int n = 2; names_used.count(AsciiLower(folder.string() + "/" + safe)) != 0; ++n) {
@@ -428,7 +438,29 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     }
     names_used.insert(AsciiLower(folder.string() + "/" + safe));
     macro.SetName(safe);
-    std::optional<fs::path> path = folder / (safe + "." + MacroExtension(mkind));
+    planned.push_back({macro, kind, mkind, top, folder / (safe + "." + MacroExtension(mkind)), made_name});
+  }
+  if (!ctx.may_ask) {
+    for (const Planned& p : planned) {
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(*p.path, ec))) continue;
+      g_pfnLog("ImportProfile: %s exists, no answer to replace it", PathText(*p.path).c_str());
+      ctx.prompts.ShowMessage("The macro file " + PathText(*p.path) +
+                              " exists already; nothing was imported, as no one said whether to replace it.");
+      ctx.refused_existing = true;
+      return ExchangeResult::kRefused;
+    }
+  }
+  for (Planned& p : planned) {
+    StMacro& macro = p.macro;
+    const std::uint32_t kind = p.kind;
+    const fs::path& top = p.top;
+    const std::optional<fs::path>& path = p.path;
+    if (p.made_name) {
+      g_pfnLog("ImportProfile: macro 0x%x has no usable name, imported as %s", static_cast<unsigned>(macro.MacroID),
+               macro.Name().c_str());
+      ctx.prompts.ShowMessage("A macro of the file has no usable name; it was imported as \"" + macro.Name() + "\".");
+    }
 
     bool asked = false;
     bool keep = true;

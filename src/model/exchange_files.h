@@ -88,7 +88,10 @@ struct ExchangeContext {
   bool may_replace = false;
   // The file an export wrote (the chosen name with its default extension).
   std::filesystem::path written = {};
-  // Set when an export was refused because its file exists.
+  // Whether an import may ask the user (replace a macro file that exists);
+  // when not, such an import is refused whole before it writes anything.
+  bool may_ask = true;
+  // Set when an export or import was refused because a file exists.
   bool refused_existing = false;
 };
 

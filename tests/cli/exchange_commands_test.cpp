@@ -170,3 +170,28 @@ TEST(ExchangeCommands, ImportedMacrosAreFoundWithoutGroups) {
 
 }  // namespace
 }  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+// A macro of the file meets one of the same name: with neither --yes nor
+// --no nothing is asked, so nothing is imported (no key loses its macro).
+TEST(ExchangeCommands, AnImportThatWouldAskIsRefusedWithoutAnAnswer) {
+  Ctl ctl;
+  ASSERT_EQ(ctl({"macro", "new", "Combo", "down A", "up A"}).rc, 0);
+  ASSERT_EQ(ctl({"key", "set", "4", "macro", "Combo"}).rc, 0);
+  const fs::path file = ctl.home / "Again.bkm";
+  ASSERT_EQ(ctl({"profile", "export", "Profile 1", file.string()}).rc, 0);
+  const auto store = ctl.Store();
+  CtlResult r = ctl({"profile", "import", file.string()});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "exists already")) << r.err;
+  EXPECT_TRUE(Has(r.err, "--yes")) << r.err;
+  EXPECT_EQ(ctl.Store(), store);
+  r = ctl({"profile", "import", file.string(), "--no"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(ctl({"profiles"}).out, "Again"));
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
