@@ -272,7 +272,7 @@ int RunDpi(Invocation& inv) {
       const auto& lv = block.dpi[static_cast<std::size_t>(i)];
       *inv.out << "  " << i + 1 << "  " << lv.nDpiX.get();
       if (block.bSeparateXY.get()) *inv.out << " x " << lv.nDpiY.get();
-      *inv.out << "  #" << ColourText(lv.clrDpi.get()) << (lv.bDisable.get() ? "  off" : "") << "\n";
+      *inv.out << "  " << ColourText(lv.clrDpi.get()) << (lv.bDisable.get() ? "  off" : "") << "\n";
     }
     std::vector<std::string> offered;
     for (int v : values) offered.push_back(std::to_string(v));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/edit_session.h"
 #include "cli/json_writer.h"
 #include "cli/profile_session.h"
 #include "model/key_catalogue.h"
@@ -111,7 +112,7 @@ void Shower::MouseText(std::ostream& out) const {
       const MouseDpiLevel& l = b.dpi[i];
       out << " " << l.nDpiX;
       if (l.nDpiY != l.nDpiX || b.bSeparateXY) out << "x" << l.nDpiY;
-      out << " " << Hex(l.clrDpi, 6) << (l.bDisable ? " off" : "") << (i + 1 < Levels() ? "," : "");
+      out << " " << ColourText(l.clrDpi) << (l.bDisable ? " off" : "") << (i + 1 < Levels() ? "," : "");
     }
     out << (b.bSeparateXY ? " (X and Y apart)" : "") << "\n";
     const std::int32_t e = b.nLedEffect;
@@ -122,13 +123,15 @@ void Shower::MouseText(std::ostream& out) const {
       const MouseLedRecord& r = b.led[e];
       out << ", speed " << r.nSpeed << ", brightness " << r.nBrightness << ", direction " << r.nDirection
           << ", option " << r.bOption << ", colours";
-      for (const auto& c : r.clr) out << " " << Hex(c, 6);
+      for (const auto& c : r.clr) out << " " << ColourText(c);
       out << ", mask " << Hex(r.dwColorMask, 2);
     }
     // Counted from 1, as lod set takes it.
     out << "\n    Lift-off: level " << int(b.nLodLevel) + 1 << " of " << int(b.nLodCount) << ", values";
     for (std::uint8_t v : b.nLodValue) out << " " << int(v);
-    out << "\n    Pointer: scroll " << b.nScrollLines << ", double-click " << b.nDblClickTime << " ms, speed "
+    out << "\n    Pointer: scroll " << (static_cast<int>(b.nScrollLines) == -1 ? std::string("page")
+                                                                           : std::to_string(static_cast<int>(b.nScrollLines)))
+        << ", double-click " << b.nDblClickTime << " ms, speed "
         << b.nMoveSpeed << ", precision " << b.bEnhancePrecision << ", trails " << b.nTrails << "\n";
   }
 }
@@ -185,7 +188,7 @@ void Shower::MouseJson(JsonWriter& w) const {
     for (int i = 0; i < Levels(); ++i) {
       const MouseDpiLevel& l = b.dpi[i];
       w.BeginObject().Field("x", static_cast<int>(l.nDpiX)).Field("y", static_cast<int>(l.nDpiY));
-      w.Field("colour", static_cast<unsigned>(l.clrDpi)).Field("enabled", l.bDisable == 0).EndObject();
+      w.Field("colour", ColourText(l.clrDpi)).Field("enabled", l.bDisable == 0).EndObject();
     }
     w.EndArray().Field("separateXY", b.bSeparateXY != 0);
     const std::int32_t e = b.nLedEffect;
@@ -196,7 +199,7 @@ void Shower::MouseJson(JsonWriter& w) const {
       w.Field("speed", static_cast<int>(r.nSpeed)).Field("brightness", static_cast<int>(r.nBrightness));
       w.Field("direction", static_cast<int>(r.nDirection)).Field("option", static_cast<int>(r.bOption));
       w.Key("colours").BeginArray();
-      for (const auto& c : r.clr) w.Uint(c);
+      for (const auto& c : r.clr) w.String(ColourText(c));
       w.EndArray().Field("colourMask", static_cast<unsigned>(r.dwColorMask));
       w.Field("options", static_cast<unsigned>(r.dwOptions)).EndObject();
     }

@@ -103,7 +103,7 @@ TEST(EditCommands, DpiRateAndLight) {
   EXPECT_TRUE(Has(r.out, "\"colour\": \"FF8000\"")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"on\": false")) << r.out;
   r = ctl({"dpi", "list"});
-  EXPECT_TRUE(Has(r.out, "  2  1600  #FF8000  off\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  2  1600  FF8000  off\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "Values the sensor offers: 500, 800, 1000, 1200, 1600,")) << r.out << "every value, not a range";
   EXPECT_EQ(ctl({"rate", "set", "1000"}).rc, 0);
   r = ctl({"light", "set", "1", "--speed", "3", "--colours", "FF0000"});

@@ -106,7 +106,7 @@ TEST(ProfileCommands, ShowTheCurrentProfile) {
   EXPECT_TRUE(Has(r.out, "Mouse: sensor 0x3360, current mode 1, debounce 1 (4 ms)")) << r.out;
   EXPECT_TRUE(Has(r.out, "  Mode 1: report rate 1000 Hz, key set 0\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "  Mode 3: report rate 500 Hz")) << r.out;
-  EXPECT_TRUE(Has(r.out, "    DPI: 800 0x0000FF, 1600 0x00FF00,")) << r.out;
+  EXPECT_TRUE(Has(r.out, "    DPI: 800 FF0000, 1600 00FF00,")) << r.out;
   EXPECT_TRUE(Has(r.out, "    Lift-off: level 1 of 2, values 0 2 4 6 8 10 12 14\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "Keyboard: ")) << r.out;
   EXPECT_TRUE(Has(r.out, "Pad: effect 1 (speed 3, brightness 0x4,")) << r.out;

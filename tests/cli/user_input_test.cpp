@@ -122,5 +122,18 @@ TEST(UserInput, EditingAnotherKeySetLeavesTheActiveOneAndTheModeAlone) {
   EXPECT_EQ(ctl({"key", "mode", "0"}).rc, 0);
 }
 
+// One colour notation everywhere, the one the options take; the scroll
+// value of one screen by its word.
+TEST(UserInput, ColoursAreShownAsTheOptionsTakeThem) {
+  BundledCtl ctl;
+  ASSERT_EQ(ctl({"dpi", "set", "2", "1600", "--colour", "12AB3C"}).rc, 0);
+  ASSERT_EQ(ctl({"pointer", "set", "--scroll", "page"}).rc, 0);
+  const std::string shown = ctl({"show"}).out;
+  EXPECT_TRUE(Has(shown, "1600 12AB3C,")) << shown;
+  EXPECT_TRUE(Has(shown, "scroll page,")) << shown;
+  EXPECT_TRUE(Has(ctl({"--json", "show"}).out, "\"colour\": \"12AB3C\"")) << ctl({"--json", "show"}).out;
+  EXPECT_TRUE(Has(ctl({"dpi", "list"}).out, "  2  1600  12AB3C\n"));
+}
+
 }  // namespace
 }  // namespace nimbrel::cli
