@@ -65,8 +65,14 @@ TEST(KeyboardArea, KeyClicksGoToTheLightingPageInColourModeOnly) {
   EXPECT_TRUE(area->HandleMessage(msg::kKbKeyClicked, static_cast<std::uintptr_t>(cell), 0));
   EXPECT_NE(r.Kb().groupColour[static_cast<std::size_t>(lighting->Group())][static_cast<std::size_t>(m)].get(), before);
   // The other view: edit mode, the click is for the keys area's picker.
+  KeyInfo z = r.desc.Kb.g_defKEY[5];
+  z.Key1 = 0x5A;
+  ASSERT_TRUE(r.services.Edit([&](ProfileEditor& ed) { return ed.StoreKeyboardKey(5, z); }).stored());
   EXPECT_FALSE(area->HandleMessage(msg::kKbViewChanged, 0, 0));
   EXPECT_EQ(picture->Mode(), CKBColorDlg::kEditMode);
+  EXPECT_EQ(picture->Cell(5).frame, 1);  // a key with another function is outlined
+  EXPECT_EQ(picture->Cell(6).frame, 0);
+  EXPECT_EQ(picture->Cell(cell).colour, 0u);
   EXPECT_FALSE(area->HandleMessage(msg::kKbKeyClicked, static_cast<std::uintptr_t>(cell), 0));
   area->HandleMessage(msg::kKbViewChanged, 1, 0);
   EXPECT_EQ(picture->Mode(), CKBColorDlg::kColourMode);

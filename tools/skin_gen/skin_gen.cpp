@@ -416,7 +416,7 @@ void Generator::Controls() {
             });
   ButtonSet("mode", 60, 24, "mode buttons of the main window", all);
   ButtonSet("keygroup", 100, 24, "key-group buttons of the key page", all);
-  ButtonSet("view", 80, 24, "keyboard view buttons", all);
+  ButtonSet("view", 104, 24, "keyboard view buttons", all);
   IconSet("devstatus", 20, 20, "device-status button (rcDevStatusBtn)", all,
           [](QPainter& p, const QRectF& r, const QColor& c) {
             p.setPen(Qt::NoPen);

@@ -76,7 +76,7 @@ void CLedKbDlg_TarnStd::BuildPage() {
   view_[0] = CreatePngBtn(ctx, this, imgBkg, "view_nr.png", "view_ov.png", "view_dn.png", true, false,
                           LedText(services(), "tc_ms3"), kX, kViewY);
   view_[1] = CreatePngBtn(ctx, this, imgBkg, "view_nr.png", "view_ov.png", "view_dn.png", true, false,
-                          LedText(services(), "tc_kb2"), kX + 90, kViewY);
+                          LedText(services(), "tc_kb2"), kX + 110, kViewY);
   effect_combo_ = CreateComboBtn(ctx, this, imgBkg, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png", false, {}, kX,
                                  kEffectY);
   group_combo_ = CreateComboBtn(ctx, this, imgBkg, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png", false, {}, kX,

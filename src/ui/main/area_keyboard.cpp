@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "devices/descriptions/device_descriptions.h"
+#include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/keyboard/kb_picture_page.h"
 #include "ui/keyboard/led_kb_dlg.h"
@@ -70,10 +71,20 @@ class KeyboardArea : public Area {
         // The lighting view colours the keys; the other one marks them for
         // the key functions. The window hears of it too.
         picture->SetMode(wParam == 1 ? CKBColorDlg::kColourMode : CKBColorDlg::kEditMode);
-        if (wParam == 1) lighting_->LoadFromProfile();
+        if (wParam == 1) {
+          lighting_->LoadFromProfile();
+        } else {
+          picture->StopPreview();
+          picture->ClearColours();
+          MarkKeys();
+        }
         return false;
       default: return false;
     }
+  }
+
+  void ProfileShown() override {
+    if (picture_page_ && picture_page_->Picture()->Mode() == CKBColorDlg::kEditMode) MarkKeys();
   }
 
   bool CapturesKeys() const override {
@@ -84,6 +95,17 @@ class KeyboardArea : public Area {
   }
 
  private:
+  // Edit mode outlines the keys that hold another function than their
+  // default, as the editor judges it.
+  void MarkKeys() {
+    UiServices& s = *ctx_.services;
+    ProfileRecord* pro = s.store ? s.store->Current() : nullptr;
+    if (!pro || !picture_page_) return;
+    ProfileEditor ed(*pro, *s.gVar, *s.desc, nullptr, nullptr);
+    CKBColorDlg* picture = picture_page_->Picture();
+    for (int k = 0; k < picture->KeyCount(); ++k) picture->SetKeyFrame(k, ed.KeyboardKeyMarked(k) ? 1 : 0);
+  }
+
   AreaContext ctx_;
   CKbPicturePage* picture_page_ = nullptr;
   CLedKbDlg_TarnStd* lighting_ = nullptr;
