@@ -521,7 +521,14 @@ EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
     if (g < kb.groupUsed.size()) kb.groupUsed[g] = 1;
   }
   const bool only_sliders = !e.effect && !e.direction && !e.option && !e.colour;
-  ApplyNow(ApplyTarget::kKeyboard, only_sliders ? kApplyGeneral : kApplyKbEffect);
+  std::uint32_t flags = only_sliders ? kApplyGeneral : kApplyKbEffect;
+  // A pick alone, with a colour group the user may not edit, sends the
+  // configuration only: the group's key colours stay as the keyboard has them.
+  const int g = kb.nCurGameGroup.get();
+  if (e.effect && !e.speed && !e.brightness && !e.direction && !e.option && !e.colour &&
+      (g < kbd.CustomGp[0] || g > kbd.CustomGp[1]))
+    flags = kApplyGeneral;
+  ApplyNow(ApplyTarget::kKeyboard, flags);
   return EditResult::Stored();
 }
 

@@ -579,6 +579,20 @@ TEST_F(EditorFixture, KeyboardFnLayer) {
   EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyKeys, kApplyKeys, kApplyKeys}));
 }
 
+TEST_F(EditorFixture, KeyboardEffectPickSendsKeyColoursOnlyForEditableGroups) {
+  desc.Kb.CustomGp = {1, 2};
+  auto ed = Editor();
+  ASSERT_TRUE(ed.SelectColourGroup(1).stored());
+  apply.requests.clear();
+  ASSERT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 1; })).stored());
+  ASSERT_TRUE(ed.SelectColourGroup(0).stored());  // outside the groups the user edits
+  ASSERT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 2; })).stored());
+  ASSERT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 2; e.option = true; })).stored());
+  std::vector<std::uint32_t> flags;
+  for (auto& r : apply.requests) flags.push_back(r.second);
+  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyKbEffect, kApplyGeneral, kApplyGeneral, kApplyKbEffect}));
+}
+
 TEST_F(EditorFixture, KeyboardAndPadLighting) {
   desc.Kb.EffectNum = 5;
   desc.Kb.LedMask = 0x4;
