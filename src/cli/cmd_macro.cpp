@@ -75,8 +75,12 @@ int NewMacro(Invocation& inv, std::vector<std::string> args) {
   auto s = OpenMacroSession(inv, prompts);
   if (!s) return 1;
   const int max_events = s->settings.limits.nMacroMaxEvents > 0 ? s->settings.limits.nMacroMaxEvents : 170;
-  if (static_cast<int>(parsed.events.size()) > std::min(max_events, kMacroMaxEventsWalked)) {
+  const int limit = std::min(max_events, kMacroMaxEventsWalked);
+  if (static_cast<int>(parsed.events.size()) > limit) {
+    // The program's own message, then what it means here.
     prompts.ShowMessage("The number of key has reached its maximum.");
+    *inv.err << "nimbrelctl: the macro has " << parsed.events.size() << " events; this device combination takes at most "
+             << limit << "\n";
     return 1;
   }
   const int max_delay = s->settings.limits.nMacroMaxDelay;

@@ -309,6 +309,9 @@ int RunMonitor(Invocation& inv) {
   RealPacer service_pacer;
   const auto backend = OpenDeviceBackend(inv, g, descriptions);
   if (!backend) return 1;
+  if (backend->hidraw && backend->hidraw->Collections().empty())
+    *inv.err << "nimbrelctl monitor: no HID device is attached (no hidraw node found); waiting for one to be plugged in "
+                "(--simulate runs on the virtual devices)\n";
   HidAccess* access = backend->access;
   Pacer* pacer = backend->pacer;
   VirtualDemoSet& simulated = backend->simulated;

@@ -167,8 +167,8 @@ int RunProfile(Invocation& inv) {
 
 NIMBREL_COMMAND("profiles", "profiles  the profiles of the store, the current one marked", RunProfiles);
 NIMBREL_COMMAND("profile",
-                "profile add NAME | rename OLD NEW | delete NAME | select NAME | reset [NAME] | export NAME FILE | "
-                "import FILE [--yes|--no]  change the profiles",
+                "profile add NAME | rename OLD NEW | delete NAME [--no] | select NAME | reset [NAME] [--no] | "
+                "export NAME FILE [--force] | import FILE [--yes|--no]  change the profiles",
                 RunProfile);
 
 }  // namespace nimbrel::cli

@@ -132,6 +132,8 @@ TEST_F(MacroCommands, TooManyEventsAreRefused) {
   for (int i = 0; i < 169; ++i) lines += "down A 1;";
   EXPECT_EQ(Run({"macro", "new", "Long", lines}), 1);
   EXPECT_FALSE(fs::exists(User() / "Mac" / "Long.mcf"));
+  EXPECT_NE(err_.find("169 events"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("at most "), std::string::npos) << err_;
 }
 
 // An endless source on standard input (`yes "down A" | nimbrelctl macro
