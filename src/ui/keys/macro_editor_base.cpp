@@ -323,6 +323,13 @@ void CMacroEditorBase::OnMessage(std::uint32_t message, std::uintptr_t wParam, s
     RunCommand(static_cast<std::uint32_t>(wParam));
     return;
   }
+  // The close button ends the editor as closing it does: every change is
+  // written first.
+  if (message == msg::kCommand && static_cast<int>(wParam) == kCloseId) {
+    if (Busy()) return ShowMessageText("tc_macro_msg17");
+    CloseEditor();
+    return;
+  }
   CKeysDialog::OnMessage(message, wParam, lParam);
 }
 
