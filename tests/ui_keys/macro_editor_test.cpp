@@ -302,7 +302,9 @@ TEST_F(MacroEditorTest, AFailedSaveKeepsTheChangeForTheNextFlush) {
   EXPECT_FALSE(ed->FlushAll());
   fs::remove(folder);
   fs::rename(moved, folder);
-  EXPECT_TRUE(ed->FlushAll());
+  // The close button writes what is still marked.
+  SendUiMessage(ed.get(), msg::kCommand, CKeysDialog::kCloseId, 0);
+  EXPECT_EQ(m->flags.get() & kMacroChangeBits, 0u);
   EXPECT_EQ(CountEvents(*ReadFile(folder / "Stubborn.mcf"), MacroKind::kMacro), 2);
 }
 
