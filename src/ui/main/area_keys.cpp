@@ -200,7 +200,7 @@ CKeyMsDlg* KeyPageOf(TourScene& scene) {
 // A macro with a few events (and a protected one), made in this round's
 // fresh data folder.
 void MakeSampleMacros(UiServices& s) {
-  if (!s.macros) return;
+  if (!s.macros || s.macros->macros.FindMacroByName("Combo strike")) return;
   RealPacer pacer;
   LocalClock clock;
   TimeIdMaker ids(pacer, clock);
@@ -285,23 +285,24 @@ void AddKeysTour(TourContext& tour) {
   tour.Add("macroeditor", "events", [](TourScene& scene) {
     MakeSampleMacros(*scene.services);
     auto dlg = std::make_unique<CMacroDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
-    const TreeNode n = dlg->Tree()->FindTopLevelByValue(scene.services->macros->macros.FindMacroByName("Combo strike")->MacroID.get());
-    dlg->SelectNode(n);
+    if (const StMacro* m = scene.services->macros->macros.FindMacroByName("Combo strike"))
+      dlg->SelectNode(dlg->Tree()->FindItemByValue(m->MacroID.get()));
     return PopupShot(scene, std::move(dlg));
   });
   tour.Add("macroeditor", "protected", [](TourScene& scene) {
     MakeSampleMacros(*scene.services);
     auto dlg = std::make_unique<CMacroDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
-    const TreeNode n = dlg->Tree()->FindTopLevelByValue(scene.services->macros->macros.FindMacroByName("Team secret")->MacroID.get());
-    dlg->SelectNode(n);
+    if (const StMacro* m = scene.services->macros->macros.FindMacroByName("Team secret"))
+      dlg->SelectNode(dlg->Tree()->FindItemByValue(m->MacroID.get()));
     return PopupShot(scene, std::move(dlg));
   });
   tour.Add("bulleteditor", "bullet", [](TourScene& scene) {
     MakeSampleMacros(*scene.services);
     auto dlg = std::make_unique<CBulletDlg>(*scene.services, PopupsFor(scene), nullptr, scene.window);
-    const StMacro* b = scene.services->macros->bullets.FindMacroByName("Rifle spray");
-    dlg->SelectNode(dlg->Tree()->FindTopLevelByValue(b->MacroID.get()));
-    dlg->SelectLine(dlg->List()->Children(kTreeTop).at(2));
+    if (const StMacro* b = scene.services->macros->bullets.FindMacroByName("Rifle spray"))
+      dlg->SelectNode(dlg->Tree()->FindItemByValue(b->MacroID.get()));
+    const auto lines = dlg->List()->Children(kTreeTop);
+    if (lines.size() > 2) dlg->SelectLine(lines[2]);
     return PopupShot(scene, std::move(dlg));
   });
   tour.Add("newbullet", "open", [](TourScene& scene) {
