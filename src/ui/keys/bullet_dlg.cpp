@@ -87,7 +87,7 @@ void CBulletDlg::TakeLines(StMacro& b) {
 }
 
 bool CBulletDlg::Full() const {
-  const StMacro* cur = const_cast<CBulletDlg*>(this)->Current();
+  const StMacro* cur = Current();
   if (!cur) return true;
   StMacro probe = *cur;
   LinesToBullet(Lines(), probe);

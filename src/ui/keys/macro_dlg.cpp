@@ -73,7 +73,7 @@ void CMacroDlg::OnOptionControls(bool shown) {
   for (CPngBtn* b : {record_btn_, auto_delay_, insert_btn_})
     if (b) b->setVisible(shown);
   if (auto_delay_) {
-    const StMacro* m = cur_node_ != kTreeTop ? const_cast<CMacroDlg*>(this)->Current() : nullptr;
+    const StMacro* m = Current();
     auto_delay_->SetChecked(m && m->auto_delay.get() != 0);
   }
 }

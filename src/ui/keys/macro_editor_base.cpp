@@ -110,10 +110,18 @@ const fs::path& CMacroEditorBase::Folder() const {
 }
 
 MacroList& CMacroEditorBase::Records() { return services().macros->ListFor(kind_); }
+const MacroList& CMacroEditorBase::Records() const {
+  return kind_ == MacroKind::kBullet ? services().macros->bullets : services().macros->macros;
+}
 
-StMacro* CMacroEditorBase::Current() {
+const StMacro* CMacroEditorBase::Current() const {
   if (cur_node_ == kTreeTop || !tree_->Contains(cur_node_) || tree_->IsGroup(cur_node_) || !services().macros)
     return nullptr;
+  return Records().FindMacro(tree_->Value(cur_node_));
+}
+
+StMacro* CMacroEditorBase::Current() {
+  if (!static_cast<const CMacroEditorBase*>(this)->Current()) return nullptr;
   return Records().FindMacro(tree_->Value(cur_node_));
 }
 

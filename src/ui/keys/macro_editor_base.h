@@ -78,6 +78,7 @@ class CMacroEditorBase : public CKeysDialog {
   CPngBtn* LoopRadio(int i) const { return loops_[static_cast<std::size_t>(i)]; }
   // The record of the selected node, or null.
   StMacro* Current();
+  const StMacro* Current() const;
   TreeNode CurrentNode() const { return cur_node_; }
   bool Protected();
   // Edits waiting to be saved (without AutoSaveMacro).
@@ -112,6 +113,7 @@ class CMacroEditorBase : public CKeysDialog {
   void OpenItems(const std::vector<MenuItem>& items, QPoint anchor);
   const std::filesystem::path& Folder() const;
   MacroList& Records();
+  const MacroList& Records() const;
   MacroKind Kind() const { return kind_; }
   const char* CountHintFormat() const { return "1 ~ %d"; }
   // The group new records go into.
