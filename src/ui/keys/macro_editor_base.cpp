@@ -491,6 +491,7 @@ void CMacroEditorBase::CmdRename() {
     }
   }
   if (ec) {
+    g_pfnLog("Rename %s, err=0x%x", old_path->string().c_str(), ec.value());
     char text[64];
     std::snprintf(text, sizeof text, "Rename failed. err=0x%x", ec.value());
     services().prompts->ShowMessage(text);
@@ -565,7 +566,10 @@ void CMacroEditorBase::CmdExport(bool protect) {
   if (protect) copy.protection = kMacroProtected;
   fs::path target = *file;
   if (target.extension().empty()) target += std::string(".") + ext;
-  if (!save_macro_to_file_mcb(target, copy, protect)) services().prompts->ShowMessage("Export failed.");
+  if (!save_macro_to_file_mcb(target, copy, protect)) {
+    g_pfnLog("Export %s failed", target.string().c_str());
+    services().prompts->ShowMessage("Export failed.");
+  }
 }
 
 void CMacroEditorBase::CmdImport() {
@@ -596,7 +600,10 @@ void CMacroEditorBase::CmdExportFolder(bool protect) {
   const fs::path source = FolderOf(sel);
   const fs::path target = *dest / (sel == kTreeTop ? source.filename() : fs::path(tree_->Text(sel)));
   const FolderCopyResult r = CopyMacroFolder(target, source, protect, true, G().nMid);
-  if (r.failed > 0) services().prompts->ShowMessage("Export failed.");
+  if (r.failed > 0) {
+    g_pfnLog("Export folder %s: %d failed", target.string().c_str(), r.failed);
+    services().prompts->ShowMessage("Export failed.");
+  }
 }
 
 void CMacroEditorBase::CmdImportFolder() {
@@ -610,7 +617,10 @@ void CMacroEditorBase::CmdImportFolder() {
   if (!check.name) return services().prompts->ShowMessage(check.refusal);
   const fs::path target = FolderOf(group) / *check.name;
   const FolderCopyResult copied = CopyMacroFolder(target, *source, false, false, G().nMid);
-  if (copied.failed > 0) return services().prompts->ShowMessage("Import failed.");
+  if (copied.failed > 0) {
+    g_pfnLog("Import folder %s: %d failed", source->string().c_str(), copied.failed);
+    return services().prompts->ShowMessage("Import failed.");
+  }
   const TreeNode node = tree_->InsertNode(group, true, true, target / (*check.name + ".png"), *check.name, 0);
   if (node == kTreeTop) return;
   const MacroScan scan = MacroScan::Import(kind_, G(), services().macros->mouse_mask.Current());
