@@ -619,6 +619,7 @@ void CMacroEditorBase::CmdImportFolder() {
   const FolderCopyResult copied = CopyMacroFolder(target, *source, false, false, G().nMid);
   if (copied.failed > 0) {
     g_pfnLog("Import folder %s: %d failed", source->string().c_str(), copied.failed);
+    DeleteMacroFolder(target);  // nothing half-copied stays behind
     return services().prompts->ShowMessage("Import failed.");
   }
   const TreeNode node = tree_->InsertNode(group, true, true, target / (*check.name + ".png"), *check.name, 0);
