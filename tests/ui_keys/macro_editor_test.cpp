@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <fstream>
 
 #include "keys_world.h"
@@ -284,6 +285,44 @@ TEST_F(MacroEditorTest, GroupsNestRenameAndDeleteWithTheirFolders) {
   ed->RunCommand(macro_cmd::kDelete);
   EXPECT_FALSE(fs::exists(library.macro_dir / "Renamed"));
   EXPECT_EQ(library.macros.FindMacro(id), nullptr);
+}
+
+TEST_F(MacroEditorTest, FoldersImportWithNewIdsAndExportAgain) {
+  gVar().nMacroDir = 1;
+  const fs::path source = dir / "shared" / "Team";
+  fs::create_directories(source);
+  std::vector<std::uint32_t> old_ids;
+  for (const char* name : {"one", "two", "three"}) {
+    StMacro m = InitMacro(name, ids, library.macros);
+    old_ids.push_back(m.MacroID.get());
+    ASSERT_TRUE(save_macro_to_file_mcb(source / (std::string(name) + ".mcf"), m, false));
+  }
+  auto ed = Editor();
+  const std::size_t before = library.macros.Count();
+  popups.folders = {source};
+  ed->RunCommand(macro_cmd::kImportFolder);
+  const TreeNode group = ed->Tree()->Selected();
+  ASSERT_TRUE(ed->Tree()->IsGroup(group));
+  EXPECT_EQ(ed->Tree()->Children(group).size(), 3u);
+  EXPECT_EQ(library.macros.Count(), before + 3);
+  for (TreeNode n : ed->Tree()->Children(group)) {
+    const std::uint32_t id = ed->Tree()->Value(n);
+    EXPECT_EQ(std::count(old_ids.begin(), old_ids.end(), id), 0) << "a new id";
+    const auto file = ReadFile(library.macro_dir / "Team" / (ed->Tree()->Text(n) + ".mcf"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->MacroID.get(), id);
+  }
+  // The same folder again is refused by its name.
+  prompts.Clear();
+  ed->SelectNode(kTreeTop);
+  popups.folders = {source};
+  ed->RunCommand(macro_cmd::kImportFolder);
+  EXPECT_EQ(prompts.texts(), std::vector<std::string>{Text("tc_macro_msg8")});
+  // Exported, the group's files arrive in a folder of its name.
+  ed->Tree()->Select(group);
+  popups.folders = {dir / "exported"};
+  ed->RunCommand(macro_cmd::kExportFolder);
+  EXPECT_TRUE(fs::exists(dir / "exported" / "Team" / "two.mcf"));
 }
 
 TEST_F(MacroEditorTest, AFailedSaveKeepsTheChangeForTheNextFlush) {
