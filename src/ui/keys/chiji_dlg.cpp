@@ -42,7 +42,7 @@ ChijiDlg::ChijiDlg(UiServices& services, const KeyInfo& current, int page_choice
                              static_cast<std::uint32_t>(g));
   }
   bullet_tree_ = new CTreeCtrlEx(this, kBulletTreeId);
-  bullet_tree_->setGeometry(20, 96, 300, 310);
+  bullet_tree_->setGeometry(20, 96, kRightX - 30, 310);
   bullet_tree_->SetColours(G().clrLstBoxTxtNr, G().clrBtnTxtDn, G().clrBtnTxtOv);
   bullet_tree_->SetGroupImages(LoadSkinImage(services.skin, "open.png"), LoadSkinImage(services.skin, "close.png"));
   if (services.macros)
@@ -217,6 +217,14 @@ void ChijiDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intp
 
 void ChijiDlg::PaintContent(QPainter& p) {
   p.drawText(QRect(16, 8, width() - 60, 24), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji1"));
+  // The shared trigger choice holds for every gun key, presets and bullets.
+  p.drawText(QRect(kRightX, 314, 400, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji18"));
+  const char* first = T("tc_chiji10").isEmpty() ? "tc_chiji4" : "tc_chiji10";
+  const char* const kPage[] = {first, "tc_chiji11"};
+  for (int i = 0; i < 2; ++i) {
+    const CPngBtn* r = page_radios_[static_cast<std::size_t>(i)];
+    if (r) p.drawText(QRect(r->geometry().right() + 8, r->y() - 4, 250, 22), Qt::AlignVCenter | Qt::AlignLeft, T(kPage[i]));
+  }
   if (bullets_side_) {
     p.drawText(QRect(20, 72, 400, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_bullet9"));
     return;
@@ -237,13 +245,6 @@ void ChijiDlg::PaintContent(QPainter& p) {
   if (speed_->isVisibleTo(this)) {
     p.drawText(QRect(kRightX, 282, 185, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji2"));
     p.drawText(QRect(kEditX + kEditW + 6, 282, 90, 22), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("(1 ~ 255)"));
-  }
-  p.drawText(QRect(kRightX, 314, 400, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_chiji18"));
-  const char* first = T("tc_chiji10").isEmpty() ? "tc_chiji4" : "tc_chiji10";
-  const char* const kPage[] = {first, "tc_chiji11"};
-  for (int i = 0; i < 2; ++i) {
-    const CPngBtn* r = page_radios_[static_cast<std::size_t>(i)];
-    if (r) p.drawText(QRect(r->geometry().right() + 8, r->y() - 4, 250, 22), Qt::AlignVCenter | Qt::AlignLeft, T(kPage[i]));
   }
 }
 

@@ -237,7 +237,7 @@ void CKeyFunPickDlg::PaintContent(QPainter& p) {
           p.drawText(QRect(b->geometry().right() + 4, b->y() - 2, 44, 21), Qt::AlignVCenter | Qt::AlignLeft,
                      QString::fromLatin1(kCheckLabels[static_cast<std::size_t>(c)]));
   } else if (tab_ == 2) {
-    p.drawText(heading, Qt::AlignVCenter | Qt::AlignLeft, T("tc_macro_list"));
+    p.drawText(heading, Qt::AlignVCenter | Qt::AlignHCenter, T("tc_macro_list"));
     if (tree_->Count() == 0)
       p.drawText(QRect(22, kContentTop + 152, width() - 44, 22), Qt::AlignVCenter | Qt::AlignLeft, T("tc_msg9"));
   } else if (tab_ == 3) {
