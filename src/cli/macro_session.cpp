@@ -305,11 +305,21 @@ std::optional<NewPlace> PlaceNewRecord(MacroSession& s, MacroKind kind, SimpleMa
 int StoreNewRecord(MacroSession& s, MacroKind kind, SimpleMacroTree& tree, const NewPlace& place,
                    const StMacro& record, const Invocation& inv, UserPrompts& prompts) {
   MacroList& list = s.library.ListFor(kind);
+  const std::filesystem::path& folder = s.library.FolderFor(kind);
+  const TreeNode node = tree.InsertNode(place.group, false, {}, place.name, record.MacroID.get());
+  // A file of that name that the list does not show (one the scan could not
+  // read) is not overwritten either.
+  if (const auto target = TreeItemToFilePath(tree, node, folder, kind)) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*target, ec))) {
+      prompts.ShowMessage(s.Text("tc_macro_msg8", "The name already exists."));
+      *inv.err << "nimbrelctl: " << target->string() << " exists already\n";
+      return 1;
+    }
+  }
   StMacro* stored = list.AddMacro(record);
   if (!stored) return 1;
   stored->flags = stored->flags.get() | kMacroChangeBits;
-  const TreeNode node = tree.InsertNode(place.group, false, {}, place.name, record.MacroID.get());
-  const std::filesystem::path& folder = s.library.FolderFor(kind);
   const bool ok = kind == MacroKind::kBullet ? Flush_Dirty_Macro_MCB(tree, node, list, folder)
                                              : Flush_Dirty_Macro(tree, node, list, folder);
   if (!ok) {

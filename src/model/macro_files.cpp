@@ -112,12 +112,27 @@ const char* FlushName(MacroKind kind) {
 
 }  // namespace
 
+namespace {
+
+// A user may keep the top folder on another disk through a link: it is
+// resolved here, once, so that the scans and the writes (which follow no
+// link below it) meet the same folder.
+fs::path ResolvedTopFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(folder, ec))) return folder;
+  const fs::path target = fs::canonical(folder, ec);
+  if (ec || !fs::is_directory(target, ec)) return folder;
+  return target;
+}
+
+}  // namespace
+
 fs::path FolderPathFor(MacroKind kind, const GlobalSettings& settings, const fs::path& user_dir,
                        const fs::path& product_dir) {
   const std::string base = kind == MacroKind::kBullet ? "BMac" : "Mac";
-  if (settings.nLoadCurDir != 0) return product_dir / base;
-  if (settings.nMid > 0) return user_dir / (base + std::to_string(settings.nMid));
-  return user_dir / base;
+  if (settings.nLoadCurDir != 0) return ResolvedTopFolder(product_dir / base);
+  if (settings.nMid > 0) return ResolvedTopFolder(user_dir / (base + std::to_string(settings.nMid)));
+  return ResolvedTopFolder(user_dir / base);
 }
 
 fs::path MacroFolderPath(const GlobalSettings& settings, const fs::path& user_dir, const fs::path& product_dir) {

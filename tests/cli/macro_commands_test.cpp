@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <streambuf>
 #include <sstream>
@@ -160,6 +161,32 @@ TEST_F(MacroCommands, EventsFromAnEndlessSourceAreRefusedWithTheBound) {
   EXPECT_NE(err_.find("standard input has more than 20000 lines"), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(User() / "Mac" / "Zero.mcf"));
   EXPECT_FALSE(fs::exists(User() / "Mac" / "Yes.mcf"));
+}
+
+// Mac/ kept on another disk through a link: written and listed there;
+// a link inside it is still not followed.
+TEST_F(MacroCommands, TheMacroFolderMayBeALink) {
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directories(User());
+  fs::create_symlink(dir_ / "elsewhere", User() / "Mac");
+  ASSERT_EQ(Run({"macro", "new", "Linked", "down A", "up A"}), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "Linked.mcf"));
+  ASSERT_EQ(Run({"macros"}), 0);
+  EXPECT_NE(out_.find("Linked"), std::string::npos) << out_;
+  fs::create_directories(dir_ / "outside");
+  fs::create_symlink(dir_ / "outside", dir_ / "elsewhere" / "Inner");
+  EXPECT_NE(Run({"macro", "new", "Inner/Through", "down A"}), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "outside" / "Through.mcf"));
+}
+
+// A file the list does not show (the scan could not read it) is not
+// written over by a new macro of its name.
+TEST_F(MacroCommands, NewNeverOverwritesAFileOfThatName) {
+  fs::create_directories(User() / "Mac");
+  std::ofstream(User() / "Mac" / "Taken.mcf") << "not a macro";
+  EXPECT_EQ(Run({"macro", "new", "Taken", "down A"}), 1);
+  EXPECT_NE(err_.find("exists already"), std::string::npos) << err_;
+  EXPECT_EQ(fs::file_size(User() / "Mac" / "Taken.mcf"), 11u);
 }
 
 TEST_F(MacroCommands, BulletsUseTheirOwnFolderAndMid) {
