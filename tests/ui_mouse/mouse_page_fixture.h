@@ -34,20 +34,28 @@ class PacerClockUi : public TimeOfDayClock {
   TestPacer& pacer_;
 };
 
-// Immediate applies: recorded, and for the mouse run at once on the
-// virtual mouse with the current profile.
+// Immediate applies: recorded, and for the mouse run on the virtual mouse
+// with the current profile once the edit that asked for them is over (as
+// the apply thread takes its copy of the profile only after the edit let go
+// of the store).
 class ApplyToVirtualMouse : public ApplyRequester {
  public:
   ApplyToVirtualMouse(MouseRig& rig, CProList*& store) : rig_(rig), store_(store) {}
   void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override {
     requests.push_back({t, flags});
-    if (t == ApplyTarget::kMouse && store_ && store_->Current())
-      results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, static_cast<int>(flags)));
+    if (t == ApplyTarget::kMouse) pending_.push_back(flags);
+  }
+  void RunPending() {
+    for (std::uint32_t flags : pending_)
+      if (store_ && store_->Current())
+        results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, static_cast<int>(flags)));
+    pending_.clear();
   }
   std::vector<std::pair<ApplyTarget, std::uint32_t>> requests;
   std::vector<int> results;
 
  private:
+  std::vector<std::uint32_t> pending_;
   MouseRig& rig_;
   CProList*& store_;
 };
@@ -96,6 +104,7 @@ struct MousePages : WithApp {
       ProfileEditor ed(*store->Current(), rig.gVar, rig.desc, nullptr, &apply, &cur_dpi);
       EditResult r = op(ed);
       if (r.refused()) rig.prompts.ShowMessage(RefusalText(r, TextsOf(texts)));
+      apply.RunPending();
       return r;
     };
   }

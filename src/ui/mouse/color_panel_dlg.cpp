@@ -17,7 +17,7 @@ namespace {
 constexpr int kOkId = 1;
 constexpr int kCloseId = 2;
 
-// The palette as the design lists it, 0xAARRGGBB, row by row.
+// The palette, 0xAARRGGBB, row by row.
 constexpr std::uint32_t kPalette[5][8] = {
     {0xFFFFFFFF, 0xFFFFC0C0, 0xFFFFE0C0, 0xFFFFFFC0, 0xFFC0FFC0, 0xFFC0FFFF, 0xFFC0C0FF, 0xFFFFC0FF},
     {0xFFE0E0E0, 0xFFFF8080, 0xFFFFE080, 0xFFFFFF80, 0xFF80FF80, 0xFF80FFFF, 0xFF8080FF, 0xFFFF80FF},

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <string_view>
 
 #include "app/global_settings.h"
@@ -16,6 +17,20 @@ class QPainter;
 namespace nimbrel {
 
 struct UiServices;
+struct MouseModeBlock;
+struct MouseSection;
+class ProfileEditor;
+
+// Asks the core's editor a question (the offered DPI values, effects,
+// rates, ...) without changing anything: an editor over the current
+// profile (a blank one without a profile) that applies nothing.
+void QueryEditor(const UiServices& services, const std::function<void(const ProfileEditor&)>& ask);
+
+// The current profile's mouse section and its current mode (0..2), or
+// none without a current profile.
+const MouseSection* CurrentMouseSection(const UiServices& services);
+const MouseModeBlock* CurrentMouseMode(const UiServices& services);
+int CurrentMouseModeIndex(const UiServices& services);
 
 // The application font when it loaded, else the button font.
 QFont PageFont(const UiServices* services);
@@ -23,7 +38,8 @@ QFont PageFont(const UiServices* services);
 QString Tr(const UiServices& services, std::string_view id);
 // The page look: the background slice, then a 1-pixel frame in ClrPopWndFrame.
 void PaintPageBackground(QPainter& p, const UiServices& services, const QImage& background, const QRect& rect);
-// One line of text in Txt_clr (or colour), vertically centred, elided.
+// One line of text in the colour, vertically centred; a text too long for
+// the band is drawn down to 10 pixels high, then cut with an ellipsis.
 void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour,
                Qt::Alignment horizontal = Qt::AlignLeft);
 // The page's slice of the main background ("main_nr.png" under rect, with
