@@ -95,7 +95,9 @@ struct FileRead {
 // `want` bytes, so a huge file chosen by mistake costs nothing.
 FileRead ReadExchangeFile(const fs::path& path, std::size_t want) {
   FileRead r;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO in a file's place is refused below, not
+  // waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     r.what = FileRead::kOpenFailed;
     r.err = errno;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,30 @@ TEST(StoreSharing, ACommandWaitsABoundedTimeAndSaysWhoHoldsTheLock) {
   EXPECT_TRUE(Has(r.err, "nothing was changed"));
   EXPECT_FALSE(Has(r.out, "Added"));
   EXPECT_EQ(ctl.Store(), before);
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+// A FIFO where a store or the key configuration belongs: every command
+// still runs (a blocking open would wait for a writer for ever).
+TEST(StoreSharing, AFifoInAStoresPlaceDoesNotHangACommand) {
+  BundledCtl ctl;
+  const fs::path user = ctl.home.path() / "Nimbrel";
+  fs::create_directories(user);
+  ASSERT_EQ(mkfifo((user / "keycfg.kyg").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((user / "pro.dct").c_str(), 0600), 0);
+  CtlResult r = ctl({"profiles"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.err, "not a plain file")) << r.err;
+  r = ctl({"profile", "add", "After"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(ctl({"profiles"}).out, "After"));
+  r = ctl({"profile", "import", (user / "keycfg.kyg").string()});
+  EXPECT_EQ(r.rc, 1);
 }
 
 }  // namespace
