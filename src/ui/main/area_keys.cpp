@@ -19,6 +19,7 @@
 #include "ui/keys/key_small_popups.h"
 #include "ui/keys/macro_dlg.h"
 #include "ui/keys/pick_macro_dlg.h"
+#include "ui/keyboard/led_kb_dlg.h"
 #include "ui/main/areas.h"
 #include "ui/mouse/color_panel_dlg.h"
 #include "ui/mouse/temp_dlg.h"
@@ -147,7 +148,11 @@ class KeysArea final : public Area {
     picker_ = &dlg;
     const std::optional<KeyInfo> result = dlg.Open();
     picker_ = nullptr;
-    if (result) StoreKeyboardKeyChoice(*ctx_.services, key, *result);
+    if (!result) return;
+    // The picker opens from the picture's edit view: saying that view again
+    // has the keyboard area outline the keys anew, this one included.
+    if (StoreKeyboardKeyChoice(*ctx_.services, key, *result).stored)
+      PostUiMessage(ctx_.window, msg::kKbViewChanged, 0, 0);
   }
   void CloseEditors() override {
     if (picker_) picker_->EndDialog(CKeysDialog::kCancel);
