@@ -257,6 +257,9 @@ TEST_F(KeyPageTest, KeyGroupsAndTheirWarning) {
   page->ShowKeyGroup(true);
   EXPECT_FALSE(page->KeyButton(3)->isVisibleTo(page.get()));
   EXPECT_TRUE(page->KeyButton(4)->isVisibleTo(page.get()));
+  page->RefreshKeys();
+  EXPECT_FALSE(page->KeyButton(3)->isVisibleTo(page.get())) << "a refresh keeps the chosen group";
+  EXPECT_TRUE(page->KeyButton(4)->isVisibleTo(page.get()));
   page->ShowKeyGroup(false);
   EXPECT_TRUE(page->KeyButton(3)->isVisibleTo(page.get()));
   EXPECT_FALSE(page->KeyButton(4)->isVisibleTo(page.get()));

@@ -198,6 +198,8 @@ void CKeyMsDlg::RefreshKeys() {
     b->setGeometry(r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
     b->setVisible(i < keys);
   }
+  // With key groups the chosen group stays shown through a refresh.
+  if (G().nViewKeyNum > 0 && keys >= G().nViewKeyNum) ApplyKeyGroup();
   PlaceRadios();
   for (CPngBtn* r : radios_) r->hide();
   if (mouse_present_) {
@@ -227,11 +229,18 @@ void CKeyMsDlg::ShowKeyGroup(bool second) {
     if (services().prompts) services().prompts->MessageBox("Warning", "nViewKeyNum>nUIKeyNum");
     return;
   }
+  second_group_ = second;
+  ApplyKeyGroup();
+  update();
+}
+
+void CKeyMsDlg::ApplyKeyGroup() {
+  const int view = G().nViewKeyNum;
+  const int keys = UiKeys();
   for (int i = 0; i < kKeys; ++i) {
-    const bool shown = second ? (i >= view && i < keys) : i < std::min(view, keys);
+    const bool shown = second_group_ ? (i >= view && i < keys) : i < std::min(view, keys);
     buttons_[static_cast<std::size_t>(i)]->setVisible(shown);
   }
-  update();
 }
 
 void CKeyMsDlg::SwitchKeyMode(int k) {

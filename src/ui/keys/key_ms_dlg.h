@@ -54,6 +54,7 @@ class CKeyMsDlg : public CPage {
   void RefreshKeys();
   // The main window's two group tabs (ViewKeyNum > 0).
   void ShowKeyGroup(bool second);
+  bool SecondGroupShown() const { return second_group_; }
   void SwitchKeyMode(int k);
   // Opens the function menu of key slot (what a key button does).
   void OpenFunctionMenu(int slot);
@@ -88,6 +89,7 @@ class CKeyMsDlg : public CPage {
   void SetCaption(int slot, const KeyInfo& ki);
   int KeySwCount() const;
   void PlaceRadios();
+  void ApplyKeyGroup();
   void ShowMessageText(std::string_view text_id);
   EditResult RunEdit(const std::function<EditResult(ProfileEditor&)>& op);
   std::optional<KeyInfo> ChoiceToKeyInfo(std::uint32_t fun_id, int slot);
@@ -101,6 +103,7 @@ class CKeyMsDlg : public CPage {
   bool mouse_connected_ = false;
   bool modal_open_ = false;
   int shown_key_mode_ = 0;
+  bool second_group_ = false;  // the group tab last chosen (ViewKeyNum > 0)
   int hovered_ = -2;
   QTimer hover_timer_;
   std::function<void(int)> highlight_;
