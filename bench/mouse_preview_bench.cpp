@@ -2,10 +2,14 @@
 // moving across 150 bands, the heaviest kind) at the bundled picture's size
 // (300 x 420) must take at most 0.5 ms, and the blend through the mark map
 // must stay within twice a plain copy of the same pixels (the floor: every
-// pixel is read and written once either way).
+// pixel is read and written once either way; the blend copies the picture
+// and recolours only the runs the mark map lights).
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "ui/preview/mouse_preview.h"
@@ -17,10 +21,31 @@ using namespace nimbrel;
 constexpr int kWidth = 300;
 constexpr int kHeight = 420;
 
-// A picture with a mark map that lights a third of it at varying strength,
-// as the bundled mouse's light strips do.
+// The bundled picture and mark map (NIMBREL_DATA_DIR, else the source
+// tree's data/ two folders above the program); without them, a picture
+// whose mark map lights a third of it at varying strength.
 MarkedPicture BenchPicture() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path data = std::getenv("NIMBREL_DATA_DIR")
+                            ? fs::path(std::getenv("NIMBREL_DATA_DIR"))
+                            : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path() / "data";
+  const QImage normal(QString::fromStdString((data / "skins" / "mouse" / "mouse_nr.png").string()));
+  const QImage mark(QString::fromStdString((data / "skins" / "mouse" / "ms_mk.skn").string()), "PNG");
   MarkedPicture pic;
+  if (!normal.isNull() && normal.size() == mark.size()) {
+    const QImage rgb = normal.convertToFormat(QImage::Format_RGB32);
+    const QImage argb = mark.convertToFormat(QImage::Format_ARGB32);
+    pic.width = rgb.width();
+    pic.height = rgb.height();
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x) {
+        pic.pixels.push_back(rgb.pixel(x, y));
+        pic.alpha.push_back(static_cast<std::uint8_t>(qAlpha(argb.pixel(x, y))));
+      }
+    IndexMarks(pic);
+    return pic;
+  }
   pic.width = kWidth;
   pic.height = kHeight;
   pic.pixels.resize(kWidth * kHeight);
@@ -31,6 +56,7 @@ MarkedPicture BenchPicture() {
       pic.pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFFFF);
       pic.alpha[i] = (x / 10) % 3 == 0 ? static_cast<std::uint8_t>((x + y) & 0xFF) : 0;
     }
+  IndexMarks(pic);
   return pic;
 }
 

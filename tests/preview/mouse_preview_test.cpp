@@ -170,6 +170,42 @@ TEST(MousePreview, BlendGoesThroughTheMarkMapPixelByPixel) {
   EXPECT_EQ(out[7], 0xFF060755u);                        // r 1780/255 = 6, g 1958/255 = 7, b 21771/255 = 85
 }
 
+TEST(MousePreview, BlendingOnlyTheMarkedRunsGivesEveryPixelTheSameValue) {
+  // Rows of odd widths (the four-pixel steps and their remainders), marks
+  // of every strength, unmarked gaps.
+  for (int w : {1, 3, 4, 7, 33}) {
+    SCOPED_TRACE(w);
+    MarkedPicture pic;
+    pic.width = w;
+    pic.height = 9;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < w * 9; ++i) {
+      pic.pixels.push_back(0xFF000000u | (next() >> 8));
+      const std::uint32_t r = next() >> 24;
+      pic.alpha.push_back(static_cast<std::uint8_t>(r % 3 == 0 ? 0 : r));
+    }
+    MousePreviewFrame frame;
+    frame.lit = true;
+    for (std::size_t b = 0; b < frame.band.size(); ++b) frame.band[b] = next() & 0xFFFFFF;
+    std::vector<std::uint32_t> whole(pic.pixels.size()), by_runs(pic.pixels.size()), expected(pic.pixels.size());
+    BlendMouseFrame(pic, frame, whole);
+    IndexMarks(pic);
+    ASSERT_FALSE(pic.runs.empty());
+    BlendMouseFrame(pic, frame, by_runs);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * w + x);
+        const std::uint32_t c = frame.band[static_cast<std::size_t>(y / 3)], p = pic.pixels[i], a = pic.alpha[i];
+        auto ch = [&](std::uint32_t cc, std::uint32_t pp) { return (cc * a + pp * (255 - a)) / 255; };
+        expected[i] = 0xFF000000u | ch(c & 0xFF, (p >> 16) & 0xFF) << 16 | ch((c >> 8) & 0xFF, (p >> 8) & 0xFF) << 8 |
+                      ch((c >> 16) & 0xFF, p & 0xFF);
+      }
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(by_runs, expected);
+  }
+}
+
 TEST(MousePreview, WithoutAMarkMapOrAFrameThePictureStays) {
   MarkedPicture pic;
   pic.width = 1;

@@ -56,16 +56,21 @@ void CKeyMarkDlg::BuildPicture(bool first) {
     }
   }
   frame_image_ = QImage(size, QImage::Format_RGB32);
-  if (first) LoadMarkMap();
-  else if (!picture_.alpha.empty() &&
-           picture_.alpha.size() != static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()))
-    picture_.alpha.clear();  // a reloaded picture of another size has no mark map any more
+  const std::size_t pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+  if (first) {
+    LoadMarkMap();
+  } else if (!picture_.alpha.empty() && picture_.alpha.size() != pixels) {
+    // A reloaded picture of another size has no mark map any more.
+    picture_.alpha.clear();
+    picture_.runs.clear();
+  }
   RelayoutKeys();
   RenderFrame();
 }
 
 void CKeyMarkDlg::LoadMarkMap() {
   picture_.alpha.clear();
+  picture_.runs.clear();
   const SkinContext& ctx = services().skin;
   QImage mark = LoadDefaultSkinImage(ctx, "mouse\\ms_mk.skn");
   if (mark.isNull()) mark = LoadDefaultSkinImage(ctx, "ms_mk.skn");
@@ -91,6 +96,7 @@ void CKeyMarkDlg::LoadMarkMap() {
       picture_.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(argb.width()) + static_cast<std::size_t>(x)] =
           static_cast<std::uint8_t>(line[x] >> 24);
   }
+  IndexMarks(picture_);
 }
 
 void CKeyMarkDlg::ReloadPicture() {

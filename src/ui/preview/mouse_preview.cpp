@@ -1,6 +1,11 @@
 #include "ui/preview/mouse_preview.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nimbrel {
 namespace {
@@ -211,6 +216,78 @@ void MousePreview::StepComet() {
   head_ = direction_ == 2 ? 0 : kPreviewBands - 1;
 }
 
+void IndexMarks(MarkedPicture& picture) {
+  picture.runs.clear();
+  const std::size_t w = static_cast<std::size_t>(std::max(picture.width, 0));
+  const std::size_t h = static_cast<std::size_t>(std::max(picture.height, 0));
+  if (picture.alpha.size() < w * h) return;
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* a = picture.alpha.data() + y * w;
+    std::size_t x = 0;
+    while (x < w) {
+      while (x < w && a[x] == 0) ++x;
+      const std::size_t begin = x;
+      while (x < w && a[x] != 0) ++x;
+      if (x > begin)
+        picture.runs.push_back({static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(x)});
+    }
+  }
+}
+
+namespace {
+
+// floor(v / 255) for v < 65536 without a division.
+inline std::uint32_t Div255(std::uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
+
+inline std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t a, std::uint32_t cr, std::uint32_t cg, std::uint32_t cb) {
+  const std::uint32_t na = 255 - a;
+  const std::uint32_t r = Div255(cr * a + ((p >> 16) & 0xFF) * na);
+  const std::uint32_t g = Div255(cg * a + ((p >> 8) & 0xFF) * na);
+  const std::uint32_t b = Div255(cb * a + (p & 0xFF) * na);
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// Pixels [0, n) of one row, all with the colour c (0x00BBGGRR). The same
+// arithmetic as BlendPixel, four pixels at a time in 16-bit lanes where the
+// processor has them (every product and sum stays below 65536).
+void BlendRow(const std::uint32_t* src, const std::uint8_t* alpha, std::uint32_t* dst, std::size_t n, PreviewColour c) {
+  const std::uint32_t cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ff = _mm_set1_epi16(255);
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // B, G, R, A lanes of two pixels, as the pixels lie in memory.
+  const __m128i col = _mm_setr_epi16(static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 0,
+                                     static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 0);
+  for (; x + 4 <= n; x += 4) {
+    std::uint32_t a4;
+    std::memcpy(&a4, alpha + x, 4);
+    if (a4 == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+      continue;
+    }
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(a4));
+    a = _mm_unpacklo_epi8(a, a);   // a0 a0 a1 a1 a2 a2 a3 a3
+    a = _mm_unpacklo_epi16(a, a);  // a0 x4, a1 x4, a2 x4, a3 x4
+    const __m128i a_lo = _mm_unpacklo_epi8(a, zero);
+    const __m128i a_hi = _mm_unpackhi_epi8(a, zero);
+    auto blend = [&](__m128i p16, __m128i a16) {
+      const __m128i v = _mm_add_epi16(_mm_mullo_epi16(col, a16), _mm_mullo_epi16(p16, _mm_sub_epi16(ff, a16)));
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    const __m128i lo = blend(_mm_unpacklo_epi8(p, zero), a_lo);
+    const __m128i hi = blend(_mm_unpackhi_epi8(p, zero), a_hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; x < n; ++x) dst[x] = BlendPixel(src[x], alpha[x], cr, cg, cb);
+}
+
+}  // namespace
+
 void BlendMouseFrame(const MarkedPicture& picture, const MousePreviewFrame& frame, std::span<std::uint32_t> out) {
   const std::size_t w = static_cast<std::size_t>(std::max(picture.width, 0));
   const std::size_t h = static_cast<std::size_t>(std::max(picture.height, 0));
@@ -223,22 +300,18 @@ void BlendMouseFrame(const MarkedPicture& picture, const MousePreviewFrame& fram
   const std::uint32_t* src = picture.pixels.data();
   const std::uint8_t* alpha = picture.alpha.data();
   std::uint32_t* dst = out.data();
-  for (std::size_t y = 0; y < h && (y + 1) * w <= count; ++y) {
-    const PreviewColour c = frame.band[(y / kPreviewBandRows) % kPreviewBands];
-    const std::uint32_t cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
-    const std::size_t row = y * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      const std::uint32_t p = src[row + x];
-      const std::uint32_t a = alpha[row + x];
-      const std::uint32_t na = 255 - a;
-      // floor(v / 255) for v < 65536 without a division.
-      auto div255 = [](std::uint32_t v) { return (v + 1 + (v >> 8)) >> 8; };
-      const std::uint32_t r = div255(cr * a + ((p >> 16) & 0xFF) * na);
-      const std::uint32_t g = div255(cg * a + ((p >> 8) & 0xFF) * na);
-      const std::uint32_t b = div255(cb * a + (p & 0xFF) * na);
-      dst[row + x] = 0xFF000000u | r << 16 | g << 8 | b;
+  auto band_of = [&](std::size_t y) { return frame.band[(y / kPreviewBandRows) % kPreviewBands]; };
+  if (!picture.runs.empty() && count == w * h) {
+    // The picture as it is, then only the marked runs blended over it.
+    std::memcpy(dst, src, count * sizeof(std::uint32_t));
+    for (const MarkedPicture::Run& r : picture.runs) {
+      if (r.row >= h || r.end > w || r.begin >= r.end) continue;
+      const std::size_t at = r.row * w + r.begin;
+      BlendRow(src + at, alpha + at, dst + at, r.end - r.begin, band_of(r.row));
     }
+    return;
   }
+  for (std::size_t y = 0; y < h && (y + 1) * w <= count; ++y) BlendRow(src + y * w, alpha + y * w, dst + y * w, w, band_of(y));
 }
 
 }  // namespace nimbrel

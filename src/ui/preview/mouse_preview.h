@@ -83,7 +83,16 @@ struct MarkedPicture {
   int height = 0;
   std::vector<std::uint32_t> pixels;  // width x height, row by row
   std::vector<std::uint8_t> alpha;    // width x height, or empty: no mark map
+  // The runs of marked pixels (IndexMarks): a frame copies the picture and
+  // blends only these. Empty: every pixel goes through the blend.
+  struct Run {
+    std::uint32_t row, begin, end;  // pixels [begin, end) of the row
+  };
+  std::vector<Run> runs;
 };
+
+// Finds the runs of marked pixels of the mark map (once, after loading it).
+void IndexMarks(MarkedPicture& picture);
 
 // out (width x height, row by row) = the picture with every marked pixel
 // blended with its band's colour: channel = (c * a + p * (255 - a)) / 255,
