@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace nimbrel {
@@ -38,6 +39,11 @@ void RealPacer::Wait(int milliseconds) {
   }
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+}
+
+void ScaledPacer::Wait(int milliseconds) {
+  if (milliseconds <= 0) return;
+  real_.Wait(std::max(1, milliseconds / divisor_));
 }
 
 }  // namespace nimbrel
