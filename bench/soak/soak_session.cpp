@@ -138,6 +138,7 @@ Session::Session(const SessionOptions& options, std::ostream& err) : world_(std:
   const GlobalSettings& g = app.gVar();
   DeviceDescriptions& descriptions = app.descriptions();
   w.set = MakeVirtualDemoSet(cli::SimulatedIds(g, descriptions));
+  for (const auto& device : w.set.access->Devices()) device->SetRecording(false);  // as the simulation runs them
   w.poll_pacer = std::make_unique<ScaledPacer>(options.poll_divisor);
   w.pointer = MakeDesktopPointerSettings(PointerSettingsStore::kMemory);
   const TextTable& texts = app.texts();

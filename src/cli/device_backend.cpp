@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "cli/simulated_ids.h"
-#include "devices/hid/test_pacer.h"
+#include "devices/hid/pacer.h"
 
 namespace nimbrel::cli {
 
@@ -22,12 +22,15 @@ std::unique_ptr<DeviceBackend> OpenDeviceBackend(const Invocation& inv, const Gl
   if (inv.options.simulate) {
     if (g_kept == nullptr) {
       b->simulated = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
+      // Nobody reads the devices' journal here, and `monitor` may run for
+      // weeks: each transfer must not stay behind in memory.
+      for (const auto& device : b->simulated.access->Devices()) device->SetRecording(false);
     } else {
       if (!g_kept->set_.access) g_kept->set_ = MakeVirtualDemoSet(SimulatedIds(g, descriptions));
       b->simulated = g_kept->set_;  // shares the devices
     }
     b->access = b->simulated.access.get();
-    b->base_pacer = std::make_unique<TestPacer>();  // virtual devices need no real waits
+    b->base_pacer = std::make_unique<InstantPacer>();  // virtual devices need no real waits
   } else {
     b->hidraw = std::make_unique<HidrawAccess>();
     b->access = b->hidraw.get();

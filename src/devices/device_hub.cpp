@@ -241,6 +241,13 @@ void DeviceHub::PostDeviceChange(std::string device_name, bool arrived) {
   {
     std::lock_guard lock(changes_mutex_);
     if (shutting_down_) return;
+    if (changes_.size() >= kPendingChangeLimit) {
+      const std::size_t waiting = changes_.size();
+      std::erase_if(changes_, [&](const auto& change) { return change.first == device_name; });
+      if (changes_.size() >= kPendingChangeLimit) changes_.pop_front();
+      g_pfnLog("DeviceHub: %zu plug events waiting, %zu dropped for %s", waiting, waiting - changes_.size(),
+               device_name.c_str());
+    }
     changes_.emplace_back(std::move(device_name), arrived);
   }
   queue_.Post(kDeviceChangeMessage, arrived ? 1 : 0, 0);

@@ -109,6 +109,12 @@ class DeviceHub {
   void Dispatch(const PostedMessage& message);
   // Any thread: a device arrived or left (the hot-plug monitor and the
   // virtual devices' plug observer call this). Dropped after Shutdown.
+  // At most kPendingChangeLimit wait for the main thread: a burst beyond
+  // that (a flaky cable while an arrival blocks the main thread) first
+  // drops the waiting events of the same device, whose handling the new
+  // one supersedes (an arrival searches afresh, a removal lets go), then
+  // the oldest waiting event; either is logged.
+  static constexpr std::size_t kPendingChangeLimit = 64;
   void PostDeviceChange(std::string device_name, bool arrived);
   // Takes the hot-plug monitor, which calls PostDeviceChange; Shutdown stops
   // and joins it before anything else.

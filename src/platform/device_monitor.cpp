@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,24 @@ std::string DeviceChangeName(UsbId id, std::string_view syspath) {
   return name;
 }
 
+DeviceChangeTracker::DeviceChangeTracker(std::function<bool(const std::string&)> present)
+    : present_(std::move(present)) {
+  if (!present_) present_ = [](const std::string& syspath) { return ::access(syspath.c_str(), F_OK) == 0; };
+}
+
+void DeviceChangeTracker::MakeRoom() {
+  const std::size_t before = added_.size();
+  std::erase_if(added_, [this](const auto& entry) { return !present_(entry.first); });
+  while (added_.size() >= kKnownLimit) {
+    const auto oldest = std::min_element(added_.begin(), added_.end(), [](const auto& a, const auto& b) {
+      return a.second.order < b.second.order;
+    });
+    added_.erase(oldest);
+  }
+  g_pfnLog("DeviceMonitor: %zu devices known, %zu forgotten (their removal was not seen)", before,
+           before - added_.size());
+}
+
 std::optional<DeviceChange> DeviceChangeTracker::Take(const Uevent& e) {
   const bool add = e.action == "add";
   if ((!add && e.action != "remove") || !Counts(e)) return std::nullopt;
@@ -76,7 +95,7 @@ std::optional<DeviceChange> DeviceChangeTracker::Take(const Uevent& e) {
   }
   if (!add) {
     if (auto it = added_.find(e.syspath); it != added_.end()) {
-      DeviceChange change = std::move(it->second);
+      DeviceChange change = std::move(it->second.change);
       added_.erase(it);
       change.arrived = false;
       return change;
@@ -90,7 +109,10 @@ std::optional<DeviceChange> DeviceChangeTracker::Take(const Uevent& e) {
   DeviceChange change{add, *ids, DeviceChangeName(*ids, e.syspath), e.syspath};
   // An "add" again without a "remove" between (one was lost) replaces what
   // was kept.
-  if (add) added_[e.syspath] = change;
+  if (add) {
+    if (added_.size() >= kKnownLimit && added_.count(e.syspath) == 0) MakeRoom();
+    added_[e.syspath] = Known{change, next_order_++};
+  }
   return change;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,13 +56,30 @@ std::string DeviceChangeName(UsbId id, std::string_view syspath);
 // syspath: the matching "remove" reports the same ids even when the parent
 // device (and with it HID_ID) is already gone. A "remove" never seen added
 // is reported by what its own properties give, else ignored with a log line.
+//
+// At most kKnownLimit devices are kept: a removal that was lost (the
+// monitor's buffer overflowed) would otherwise keep its entry for good, and
+// uhid and Bluetooth devices get a new path at every connection. When an
+// "add" finds the limit reached, the entries whose device is gone from
+// sysfs go first, then the oldest.
 class DeviceChangeTracker {
  public:
+  static constexpr std::size_t kKnownLimit = 256;
+  // present tells whether a syspath still exists (none: asks the file system).
+  explicit DeviceChangeTracker(std::function<bool(const std::string& syspath)> present = nullptr);
   std::optional<DeviceChange> Take(const Uevent& event);
   std::size_t known() const { return added_.size(); }
 
  private:
-  std::unordered_map<std::string, DeviceChange> added_;
+  struct Known {
+    DeviceChange change;
+    std::uint64_t order = 0;  // when it was added
+  };
+  void MakeRoom();
+
+  std::function<bool(const std::string&)> present_;
+  std::unordered_map<std::string, Known> added_;
+  std::uint64_t next_order_ = 0;
 };
 
 using DeviceChangeCallback = std::function<void(const DeviceChange&)>;

@@ -43,7 +43,11 @@ bool ParseFamily(const std::string& text, VirtualKeyboardFamily& family) {
 class Program {
  public:
   Program(VirtualDemoSet set, const std::string& uhid_path) : set_(std::move(set)) {
-    for (const auto& device : set_.access->Devices()) servers_.push_back(std::make_unique<UhidServer>(device, uhid_path));
+    for (const auto& device : set_.access->Devices()) {
+      // The server runs until it is told to stop; nobody reads the journal.
+      device->SetRecording(false);
+      servers_.push_back(std::make_unique<UhidServer>(device, uhid_path));
+    }
   }
 
   bool Start() {

@@ -259,6 +259,8 @@ int VirtualDevice::CountTransferLocked() {
 
 void VirtualDevice::Record(VirtualTransferKind kind, int collection, std::span<const std::uint8_t> bytes,
                            int error) {
+  if (!recording_) return;
+  if (transfers_.size() >= kJournalLimit) transfers_.pop_front();
   VirtualTransfer transfer;
   transfer.kind = kind;
   transfer.collection = collection;
@@ -373,7 +375,13 @@ bool VirtualDevice::QueueInputReport(int collection, std::span<const std::uint8_
 bool VirtualDevice::QueueInputLocked(int collection, std::span<const std::uint8_t> report) {
   if (collection < 0 || collection >= static_cast<int>(specs_.size())) return false;
   if (!plugged_ || specs_[collection].input_length == 0) return false;
-  input_queues_[collection].emplace_back(report.begin(), report.end());
+  auto& queue = input_queues_[collection];
+  if (queue.size() >= kInputQueueLimit) {
+    g_pfnLog("virtual %s: input report dropped, %zu unread on collection %d", name_.c_str(), queue.size(),
+             collection);
+    return false;
+  }
+  queue.emplace_back(report.begin(), report.end());
   UpdateWakeLocked();
   return true;
 }
@@ -391,9 +399,20 @@ void VirtualDevice::UpdateWakeLocked() {
   }
 }
 
+void VirtualDevice::SetRecording(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_ = on;
+  if (!on) transfers_.clear();
+}
+
+bool VirtualDevice::Recording() const {
+  std::lock_guard lock(mutex_);
+  return recording_;
+}
+
 std::vector<VirtualTransfer> VirtualDevice::Transfers() const {
   std::lock_guard lock(mutex_);
-  return transfers_;
+  return {transfers_.begin(), transfers_.end()};
 }
 
 void VirtualDevice::ClearTransfers() {

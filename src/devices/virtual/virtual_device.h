@@ -14,7 +14,10 @@
 //   descriptor, never a sleep) until a report is queued, the stop signal fires
 //   or the device goes away;
 // - faults: fail the n-th transfer once or from then on, stop answering,
-//   unplug and plug again; every transfer is recorded for the tests.
+//   unplug and plug again; every transfer is recorded for the tests (the
+//   journal, bounded; a simulation that runs for long switches it off);
+// - a collection queues at most kInputQueueLimit input reports that nobody
+//   read, as hidraw's buffer per reader does; further reports are dropped.
 //
 // Thread safety: every public member may be called from any thread. The
 // state of the device is guarded by one mutex; a blocked read holds no lock.
@@ -128,12 +131,24 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   void SetAnswerHook(std::function<void(int collection, std::span<std::uint8_t> report)> hook);
 
   // --- input reports ---
+  // Reports that wait unread on one collection; the newest is dropped
+  // beyond this, as hidraw drops what its full buffer cannot take.
+  static constexpr std::size_t kInputQueueLimit = 64;
   // Queues a raw input report (report id first) on an input collection;
-  // false when the collection has no input report or the device is unplugged.
+  // false when the collection has no input report, the device is unplugged
+  // or kInputQueueLimit reports wait unread already.
   bool QueueInputReport(int collection, std::span<const std::uint8_t> report);
   std::size_t QueuedInputReports(int collection) const;
 
   // --- what the tests read ---
+  // The journal: every transfer (Transfers) and every command the firmware
+  // took (the devices' command lists), in order. Kept while recording is on,
+  // the default, at most kJournalLimit entries each with the oldest dropped;
+  // a simulation that runs for as long as the user likes switches it off,
+  // so that no device event adds to memory that stays.
+  static constexpr std::size_t kJournalLimit = 16384;
+  void SetRecording(bool on);
+  bool Recording() const;
   std::vector<VirtualTransfer> Transfers() const;
   void ClearTransfers();
   // Feature transfers attempted since creation (failed ones included).
@@ -152,6 +167,13 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   // Queues an input report while the lock is held.
   bool QueueInputLocked(int collection, std::span<const std::uint8_t> report);
   bool PluggedLocked() const { return plugged_; }
+  // Appends to one of the firmware's journal lists, with the lock held.
+  template <typename Entry>
+  void JournalLocked(std::deque<Entry>& journal, const Entry& entry) const {
+    if (!recording_) return;
+    if (journal.size() >= kJournalLimit) journal.pop_front();
+    journal.push_back(entry);
+  }
 
   mutable std::mutex mutex_;
 
@@ -188,7 +210,8 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   FaultRepeat fail_repeat_ = FaultRepeat::kOnce;
   bool answering_ = true;
   std::function<void(int, std::span<std::uint8_t>)> answer_hook_;
-  std::vector<VirtualTransfer> transfers_;
+  bool recording_ = true;
+  std::deque<VirtualTransfer> transfers_;
   VirtualPlugListener plug_listener_;
 };
 

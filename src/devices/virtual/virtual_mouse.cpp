@@ -133,7 +133,7 @@ int VirtualMouse::HandleCommand(std::span<const std::uint8_t> report) {
       return EPIPE;
   }
   state_.answer = answer;
-  state_.commands.push_back(c);
+  JournalLocked(state_.commands, c);
   return 0;
 }
 

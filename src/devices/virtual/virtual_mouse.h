@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,7 +92,7 @@ struct VirtualMouseState {
   std::optional<std::array<std::uint8_t, kGunDataSize>> gun_data;
   int gun_data_writes = 0;
   std::array<std::uint8_t, 5> answer{};  // what a GET on the command collection returns (c0..c4)
-  std::vector<std::array<std::uint8_t, 5>> commands;  // every accepted command, in order
+  std::deque<std::array<std::uint8_t, 5>> commands;  // accepted commands, in order (the journal)
 
   std::uint8_t SensorIndex(int page = 1) const { return general[page - 1][general_byte::kSensor] & 0x3F; }
   // Current DPI level as a 1-based position among the enabled levels.

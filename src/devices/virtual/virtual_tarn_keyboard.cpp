@@ -87,7 +87,8 @@ int VirtualTarnKeyboard::HandleCommand(std::span<const std::uint8_t> report) {
   } else {
     return EPIPE;
   }
-  state_.commands.push_back(c);
+  state_.last_command = c;
+  JournalLocked(state_.commands, c);
   return 0;
 }
 
@@ -133,9 +134,7 @@ int VirtualTarnKeyboard::HandleData(std::span<const std::uint8_t> report) {
 
 int VirtualTarnKeyboard::HandleGetFeature(int collection, std::span<std::uint8_t> report) {
   if (collection == command_) {
-    if (!state_.commands.empty()) {
-      std::copy_n(state_.commands.back().begin(), kCommandLength - 1, report.begin() + 1);
-    }
+    if (state_.last_command) std::copy_n(state_.last_command->begin(), kCommandLength - 1, report.begin() + 1);
     return 0;
   }
   if (collection != data_) return EINVAL;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,7 +60,8 @@ struct VirtualTarnState {
   std::map<std::uint8_t, std::array<std::uint8_t, kTarnLedMatrixSize>> led_matrices;  // by address
   int led_matrix_writes = 0;
   std::uint8_t pending = 0;  // 0x83 or 0x84: what the next data GET answers (0: nothing yet)
-  std::vector<std::array<std::uint8_t, 6>> commands;  // every accepted command, in order
+  std::optional<std::array<std::uint8_t, 6>> last_command;  // what a GET on the command collection echoes
+  std::deque<std::array<std::uint8_t, 6>> commands;  // accepted commands, in order (the journal)
 
   std::uint32_t MatrixCode(int i) const;  // entry i, read most significant byte first
   void SetMatrixCode(int i, std::uint32_t code);
