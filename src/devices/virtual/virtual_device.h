@@ -17,7 +17,8 @@
 //   unplug and plug again; every transfer is recorded for the tests (the
 //   journal, bounded; a simulation that runs for long switches it off);
 // - a collection queues at most kInputQueueLimit input reports that nobody
-//   read, as hidraw's buffer per reader does; further reports are dropped.
+//   read; further reports are dropped, as hidraw drops what its full buffer
+//   cannot take.
 //
 // Thread safety: every public member may be called from any thread. The
 // state of the device is guarded by one mutex; a blocked read holds no lock.
@@ -132,8 +133,10 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
 
   // --- input reports ---
   // Reports that wait unread on one collection; the newest is dropped
-  // beyond this, as hidraw drops what its full buffer cannot take.
-  static constexpr std::size_t kInputQueueLimit = 64;
+  // beyond this. hidraw holds 64 per reader; tests queue a few hundred
+  // ahead of their reader, and a button pressed while nobody reads must not
+  // grow the device without end.
+  static constexpr std::size_t kInputQueueLimit = 1024;
   // Queues a raw input report (report id first) on an input collection;
   // false when the collection has no input report, the device is unplugged
   // or kInputQueueLimit reports wait unread already.
