@@ -7,6 +7,7 @@
 #include "ui/controls/skin_menu.h"
 #include "ui/keys/key_ms_dlg.h"
 #include "ui/main/areas.h"
+#include "ui/mouse/key_mark_dlg.h"
 #include "ui/tour/tour.h"
 
 namespace nimbrel {
@@ -40,6 +41,17 @@ TEST_F(AreaTest, TheKeyPageTakesItsSlotAndHearsTheMouse) {
   area->DeviceStatus(DeviceKind::kMouse, true);
   page->OnMenuChoice(0x1000014, 2);
   EXPECT_EQ(Pro().Mouse().mode[0].keys[0][2].FunID.get(), 0x1000014u);
+}
+
+TEST_F(AreaTest, TheMousePictureLightsKeysAndOpensTheirMenu) {
+  auto area = MakeKeysArea(ctx);
+  auto* picture = new CKeyMarkDlg(services, &window, QPoint(340, 63));
+  area->ProfileShown();
+  ASSERT_TRUE(picture->onKeyClicked);
+  picture->onKeyClicked(2);
+  EXPECT_NE(OpenSkinMenu(), nullptr);
+  DestroyMenuEx();
+  test::Pump();
 }
 
 TEST_F(AreaTest, WithoutAMouseTheSlotStaysEmpty) {

@@ -22,6 +22,7 @@
 #include "ui/keyboard/led_kb_dlg.h"
 #include "ui/main/areas.h"
 #include "ui/mouse/color_panel_dlg.h"
+#include "ui/mouse/key_mark_dlg.h"
 #include "ui/mouse/temp_dlg.h"
 #include "ui/tour/tour.h"
 
@@ -112,13 +113,35 @@ class KeysArea final : public Area {
     }
   }
 
+  void DeviceSelected(DeviceKind) override { LinkPicture(); }
   void DeviceStatus(DeviceKind kind, bool connected) override {
     if (kind != DeviceKind::kMouse || !page_) return;
+    LinkPicture();
     page_->SetMouseState(true, connected);
     page_->RefreshKeys();
   }
   void ProfileShown() override {
+    LinkPicture();
     if (page_) page_->RefreshKeys();
+  }
+
+  // The mouse picture beside the page (built by the mouse area, in whatever
+  // order the areas come): the key under the pointer lights up there, and a
+  // click on a key of the picture opens that key's function menu here.
+  void LinkPicture() {
+    if (!page_ || picture_) return;
+    // The pages carry no meta-object of their own: look by their C++ type.
+    for (QObject* child : ctx_.window->children())
+      if (auto* p = dynamic_cast<CKeyMarkDlg*>(child)) picture_ = p;
+    if (!picture_) return;
+    QPointer<CKeyMarkDlg> picture(picture_);
+    page_->SetHighlightHook([picture](int key) {
+      if (picture) picture->SelectKey(key);
+    });
+    QPointer<CKeyMsDlg> page(page_);
+    picture_->onKeyClicked = [page](int key) {
+      if (page) page->OpenFunctionMenu(key);
+    };
   }
 
   void OpenMacroEditor() override {
@@ -172,6 +195,7 @@ class KeysArea final : public Area {
   CKeyMsDlg* page_ = nullptr;
   std::unique_ptr<ProfileMacroUsers> users_;
   QPointer<CMacroEditorBase> editor_;
+  QPointer<CKeyMarkDlg> picture_;
   QPointer<CKeyFunPickDlg> picker_;
 };
 
