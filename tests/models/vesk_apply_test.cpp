@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -92,6 +94,76 @@ TEST(VeskApply, SensorUnmatchFailsUnlessGoWithNoDev) {
       EXPECT_EQ(r.prompts.messages()[0].text, "Sensor unmatch: dev=0x3389, cfg=0x3360");
     }
   }
+}
+
+// The mode command is a step of its own after the per-mode writes: a
+// keys-only apply on a plain mouse skips the general data but still selects
+// the profile's mode; the early ends of debounce, pointer settings and the
+// lift-off command do not reach it.
+TEST(VeskApply, SetModeEndsEveryApplyButTheEarlyEnds) {
+  struct Case {
+    const char* name;
+    int flags;
+    bool set_mode;
+  };
+  const Case cases[] = {
+      {"keys only", 0x0001, true},
+      {"keys only, quiet", 0x8001, true},
+      {"general data", 0x0002, true},
+      {"keys and general data", 0x0003, true},
+      {"pointer settings alone", 0x0008, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    r.desc.Ms.ShowSYS = 1;
+    r.Ms().nCurMode = 1;
+    r.mouse->Edit([](VirtualMouseState& s) { s.commands.clear(); });
+    ASSERT_EQ(r.Apply(c.flags), 1);
+    const VirtualMouseState s = r.mouse->State();
+    EXPECT_EQ(s.mode, c.set_mode ? 2 : 1);
+    const std::array<std::uint8_t, 5> select_mode_2 = {0x02, 0x02, 0, 0, 0};
+    if (c.set_mode) {
+      ASSERT_FALSE(s.commands.empty());
+      EXPECT_EQ(s.commands.back(), select_mode_2);
+    } else {
+      EXPECT_EQ(std::count(s.commands.begin(), s.commands.end(), select_mode_2), 0);
+    }
+  }
+}
+
+// Gun number g (the low nibble the matrix gives the key) owns payload bytes
+// 3(g-1)..3(g-1)+2; the key snipe colour sits at bytes 33..35.
+TEST(VeskApply, GunColoursSitAtTheirGunNumbers) {
+  Rig r(0x11);
+  auto gun_key = [&](int key, std::uint32_t gun_param, std::uint32_t colour) {
+    KeyInfo& ki = r.Ms().mode[0].keys[0][key];
+    ki = KeyInfo{};
+    ki.FunID = MakeFunID(kKindSpecial, kIdGunPreset);
+    ki.Param = gun_param;
+    ki.nMatrixInx = key + 1;
+    ki.clrGun = colour;
+  };
+  gun_key(2, 0, 0x332211);  // first in matrix order: gun number 1
+  gun_key(6, 0, 0x665544);  // gun number 2
+  KeyInfo& snipe = r.Ms().mode[0].keys[0][9];
+  snipe = KeyInfo{};
+  snipe.FunID = MakeFunID(kKindSpecial, kIdKeySnipe);
+  snipe.Param = 0x00CCBBAA;
+  snipe.nMatrixInx = 10;
+  ASSERT_EQ(r.Apply(0x0001), 1);
+  const VirtualMouseState s = r.mouse->State();
+  EXPECT_EQ(s.matrix[0][2] & 0xFF, 0x61u);
+  EXPECT_EQ(s.matrix[0][6] & 0xFF, 0x62u);
+  ASSERT_TRUE(s.gun_data.has_value());
+  const auto& g = *s.gun_data;
+  std::array<std::uint8_t, kGunDataSize> want{};
+  const std::uint8_t gun1[] = {0x11, 0x22, 0x33}, gun2[] = {0x44, 0x55, 0x66}, snipe_rgb[] = {0xAA, 0xBB, 0xCC};
+  std::copy_n(gun1, 3, want.begin());
+  std::copy_n(gun2, 3, want.begin() + 3);
+  std::copy_n(snipe_rgb, 3, want.begin() + 33);
+  want[36] = r.Ms().mode[0].nGunByte;  // the red of gun 13 carries the mode's gun byte
+  EXPECT_EQ(g, want);
 }
 
 // A mouse that fails at any one transfer position of a full apply ends the

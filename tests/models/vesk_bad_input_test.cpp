@@ -117,10 +117,12 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(s.macros.size(), 8u);
                  EXPECT_EQ(s.matrix[0][8], kOff);
                  ASSERT_TRUE(s.gun_data.has_value());
-                 EXPECT_EQ((*s.gun_data)[0], 0);  // no gun number 0
-                 EXPECT_EQ((*s.gun_data)[1], 0);
-                 EXPECT_EQ((*s.gun_data)[2], 0);
-                 EXPECT_EQ((*s.gun_data)[3 * 8], 8);  // gun number 8: the eighth bullet's red
+                 // Gun number g at bytes 3(g-1)..: the first bullet's colour first.
+                 EXPECT_EQ((*s.gun_data)[0], 1);
+                 EXPECT_EQ((*s.gun_data)[1], 2);
+                 EXPECT_EQ((*s.gun_data)[2], 3);
+                 EXPECT_EQ((*s.gun_data)[3 * 7], 8);  // gun number 8: the eighth bullet's red
+                 for (int b = 3 * 8; b < 3 * 9; ++b) EXPECT_EQ((*s.gun_data)[b], 0) << b;  // the ninth: none
                }});
   c.push_back({.name = "a macro of 171 events: 168 are sent",
                .spoil = [](MouseRig& r) {

@@ -640,15 +640,17 @@ std::optional<std::array<std::uint32_t, 21>> CDevVesk::BuildGunData(const MouseS
       // A key switched off when the matrix was built (no code, no gun
       // number left, its buffer not written) has no gun number.
       if ((matrix[i - 1] & 0xF0) != 0x60 || (matrix[i - 1] & 0xF) == 0) continue;
+      // Gun number g (1..15) owns entry g - 1: payload bytes 3(g-1)..3(g-1)+2.
       const int n = static_cast<int>(matrix[i - 1] & 0xF);
-      gun[n] = ki.clrGun;
+      gun[static_cast<std::size_t>(n - 1)] = ki.clrGun;
       any = true;
     }
   }
   for (int k = 0; k < kMouseSetKeys; ++k) {
     const KeyInfo& ki = block.keys[set][k];
     if (ki.kind() == kKindSpecial && ki.id() == 175) {
-      // Bytes 33..35 of the colour block: entry 11.
+      // Bytes 33..35 of the colour block: entry 11 (where gun number 12
+      // would sit).
       gun[11] = ki.Param & 0xFFFFFFu;
       any = true;
     }
@@ -903,15 +905,18 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
       progress += step;
       Progress(hWnd, msg, progress);
     }
+  }
 
-    const SensorCfg* cfg = svc_.desc.pSensorCfg();
-    const bool many_modes = cfg != nullptr ? cfg->nModeNum > 1 : true;
-    const bool set_mode = Ms.ApplyMode == -1 ? (reset || many_modes) : Ms.ApplyMode != 0;
-    if (set_mode) {
-      g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur_mode));
-      if (!drv->SetMode(cur_mode, 0, 0)) {
-        if (failed("SetMode, err=0x%x")) return 0;
-      }
+  // The mode is a step of its own: a keys-only apply on a plain mouse skips
+  // the per-mode writes above but still leaves the mouse in the profile's
+  // mode.
+  const SensorCfg* cfg = svc_.desc.pSensorCfg();
+  const bool many_modes = cfg != nullptr ? cfg->nModeNum > 1 : true;
+  const bool set_mode = Ms.ApplyMode == -1 ? (reset || many_modes) : Ms.ApplyMode != 0;
+  if (set_mode) {
+    g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur_mode));
+    if (!drv->SetMode(cur_mode, 0, 0)) {
+      if (failed("SetMode, err=0x%x")) return 0;
     }
   }
   return done();
