@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "models/vesk_apply_fixture.h"
 
@@ -164,6 +166,86 @@ TEST(VeskApply, GunColoursSitAtTheirGunNumbers) {
   std::copy_n(snipe_rgb, 3, want.begin() + 33);
   want[36] = r.Ms().mode[0].nGunByte;  // the red of gun 13 carries the mode's gun byte
   EXPECT_EQ(g, want);
+}
+
+// The second mode of a gun-capable mouse goes at 250 Hz unless the first
+// ShowUsbRateForPUBG value is non-zero; an absent key reads as 0.
+TEST(VeskApply, GunMouseSecondModeRateFollowsShowUsbRateForPUBG) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> values;
+    int want_code;
+  };
+  const Case cases[] = {
+      {"absent", {}, 2},
+      {"first value 0", {0, 1}, 2},
+      {"first value 1", {1}, 4},  // the profile's own 1000 Hz
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(0x11);
+    r.desc.Ms.ShowUsbRateForPUBG = c.values;
+    r.Ms().nCurMode = 1;
+    r.Ms().mode[1].nReportRate = 0x1000;
+    ASSERT_EQ(r.Apply(0x0002), 1);
+    EXPECT_EQ(r.mouse->State().general[1][2] & 0x0F, c.want_code);
+  }
+}
+
+// Macros are numbered first, then bullets, each in key order with its own
+// lines; an apply without a progress window says so.
+TEST(VeskApply, BufferNumberingLogsMacrosThenBullets) {
+  Rig r;
+  r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10)}));
+  r.macros.AddMacro(Macro(0x101, {Ev('B', 0, 1, 10)}));
+  r.bullets.AddBullet(Macro(0x200, {Ev(252, 0, 0x0001, 5)}));
+  r.Assign(0, 1, kKindBullet, 0x200);
+  r.Assign(0, 2, kKindMacro, 0x100);
+  r.Assign(0, 3, kKindMacro, 0x101);
+  LogCapture log;
+  ASSERT_EQ(r.Apply(0x0001), 1);
+  const std::vector<std::string> want = {
+      "hWnd=0",
+      "Key[0][2] Set To Macro 0x00000100, Macro_Buffer_ID=0", "Macro Name= m256", "New Assign Buffer_ID= 1",
+      "Key[0][3] Set To Macro 0x00000101, Macro_Buffer_ID=0", "Macro Name= m257", "New Assign Buffer_ID= 2",
+      "Key[0][1] Set To Macro 0x00000200, Macro_Buffer_ID=0", "Macro Name= m512", "New Assign Buffer_ID= 3",
+  };
+  std::vector<std::string> got;
+  for (const std::string& line : log.lines()) {
+    for (const std::string& w : want) {
+      if (line.find(w) != std::string::npos) got.push_back(w);
+    }
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ((r.mouse->State().matrix[0][1] >> 8) & 0xFF, 0x83u);
+}
+
+// "Macro number error!!!" once for each cut, and once for a total of 15 or
+// more that is only logged.
+TEST(VeskApply, MacroNumberErrorOncePerCut) {
+  struct Case {
+    int fw, macros, bullets, lines;
+  };
+  const Case cases[] = {{2, 11, 11, 2}, {2, 11, 0, 1}, {1, 7, 9, 2}, {1, 15, 0, 1}, {1, 0, 9, 1}, {1, 6, 8, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fw " << c.fw << ", " << c.macros << " macros, " << c.bullets << " bullets");
+    Rig r(c.fw);
+    int key = 0;
+    for (int i = 0; i < c.macros; ++i, ++key) {
+      r.macros.AddMacro(Macro(0x100 + i, {Ev('A', 0, 1, 10)}));
+      r.Assign(key / 20, key % 20, kKindMacro, 0x100 + i);
+    }
+    for (int i = 0; i < c.bullets; ++i, ++key) {
+      r.bullets.AddBullet(Macro(0x300 + i, {Ev(252, 0, 0x0001, 5)}));
+      r.Assign(key / 20, key % 20, kKindBullet, 0x300 + i);
+    }
+    LogCapture log;
+    ASSERT_EQ(r.Apply(0x0001), 1);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Macro number error!!!") != std::string::npos; }),
+              c.lines);
+  }
 }
 
 // A mouse that fails at any one transfer position of a full apply ends the

@@ -193,15 +193,17 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(s.matrix[0][0], 0x01010170u);
                  EXPECT_EQ(s.matrix[0][6], Button(6));  // untouched
                }});
+  // A level in use never goes as code 0, which is no DPI of the sensor's
+  // (the mouse refuses it): the nearest value of the table is sent.
   c.push_back({.name = "a DPI value absent from the sensor's table",
                .flags = 0x0002,
                .spoil = [](MouseRig& r) {
                  r.Ms().mode[0].dpi[2].nDpiX = 1234;
                  r.Ms().mode[0].dpi[7].nDpiX = 4321;  // disabled: not logged
                },
-               .logged = {"FillGeneral: DPI 1234 of level 2 is not in the table of sensor 0x3360"},
+               .logged = {"FillGeneral: DPI 1234 of level 2 is not in the table of sensor 0x3360, 1200 is sent"},
                .check = [](const VirtualMouseState& s) {
-                 const std::uint8_t want[8] = {3, 5, 0, 12, 15, 17, 0, 0};
+                 const std::uint8_t want[8] = {3, 5, 4, 12, 15, 17, 0, 0};
                  for (int j = 0; j < 8; ++j) EXPECT_EQ(s.general[0][5 + j], want[j]) << j;
                }});
   c.push_back({.name = "a lighting effect beyond the records",

@@ -192,6 +192,19 @@ TEST(VeskLighting, V3ReactionColours) {
   ExpectPage(r, want);
 }
 
+// All eight colours of a full mask go: the count 8, then bytes 113..136.
+TEST(VeskLighting, V3ReactionSendsAllEightColours) {
+  LightRig r(3);
+  r.desc.Ms.ShowReaction = 2;
+  SetSlotsAndRecords(r, 12);
+  r.Block().led[0].dwColorMask = 0xFF;
+  r.Block().nLedEffect = RecordOf(10);
+  const auto want =
+      Expected(r.before(), {{{45, {10}}, {111, {0xA1, 0x08}}, {113, Sent({0, 1, 2, 3, 4, 5, 6, 7})}}});
+  ASSERT_EQ(r.Apply(0x0002), 1);
+  ExpectPage(r, want);
+}
+
 // ApplyAllLed: byte 45 is the effect shown, byte 122 is 0 and every offered
 // effect's bytes go in one write; the light-off value only when the effect
 // shown is the off effect. EffectNum 0 counts the enabled slots.

@@ -3,6 +3,7 @@
 // lighting, lift-off), debounce, gun colours and the mode, in a fixed order
 // with fixed waits and progress values.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/log.h"
@@ -291,30 +292,34 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
   const bool fw2 = (svc_.gVar.nMsFw & 0xF) == 2;
   const bool dump = LogLevel() != 0;
   int a = 1;  // the next macro buffer; bullets are numbered once it is known
-  std::vector<StMacro*> bullet_order;
-  for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
-    const MouseModeBlock& block = ms.mode[m];
-    const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
-    for (int k = 0; k < kMatrixKeys; ++k) {
-      const KeyInfo& ki = block.keys[set][k];
-      const std::uint32_t kind = ki.kind();
-      if (kind != kKindMacro && kind != kKindBullet) continue;
-      const bool is_bullet = kind == kKindBullet;
-      MacroList* list = is_bullet ? m_pBullets : m_pMacros;
-      StMacro* mac = list != nullptr ? list->FindMacro(ki.MacroID) : nullptr;
-      if (mac == nullptr) {
-        g_pfnLog("Key[%d][%d] Set To Macro NULL", m, k);
-        continue;
-      }
-      g_pfnLog("Key[%d][%d] Set To Macro 0x%08x, Macro_Buffer_ID=%d", m, k, mac->MacroID.get(), mac->Buffer_ID);
-      g_pfnLog("Macro Name= %s", mac->Name().c_str());
-      if (mac->Buffer_ID == 0) {
+  // Macros first, then bullets (their buffers follow the macros', or start
+  // at 1 on the fw-2 line), each in key order with its log lines.
+  int next_bullet = 0;
+  for (const bool bullets : {false, true}) {
+    if (bullets) next_bullet = fw2 ? 1 : a;
+    const std::uint32_t wanted = bullets ? kKindBullet : kKindMacro;
+    MacroList* list = bullets ? m_pBullets : m_pMacros;
+    for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
+      const MouseModeBlock& block = ms.mode[m];
+      const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
+      for (int k = 0; k < kMatrixKeys; ++k) {
+        const KeyInfo& ki = block.keys[set][k];
+        if (ki.kind() != wanted) continue;
+        StMacro* mac = list != nullptr ? list->FindMacro(ki.MacroID) : nullptr;
+        if (mac == nullptr) {
+          g_pfnLog("Key[%d][%d] Set To Macro NULL", m, k);
+          continue;
+        }
+        g_pfnLog("Key[%d][%d] Set To Macro 0x%08x, Macro_Buffer_ID=%d", m, k, mac->MacroID.get(), mac->Buffer_ID);
+        g_pfnLog("Macro Name= %s", mac->Name().c_str());
+        if (mac->Buffer_ID != 0) continue;
         std::array<std::uint8_t, 512> hd{};
-        if (is_bullet) {
-          bullet_order.push_back(mac);
-          mac->Buffer_ID = 0xFF;  // numbered below
-          StBullet_To_HdMacro(*mac, hd);
+        if (bullets) {
+          mac->Buffer_ID = static_cast<std::uint8_t>(std::min(next_bullet++, 0x7F));
+          g_pfnLog("New Assign Buffer_ID= %d", mac->Buffer_ID);
+          const int len = StBullet_To_HdMacro(*mac, hd);
           out.bullets.push_back(hd);
+          if (dump) HexDump(hd.data(), static_cast<std::size_t>(len), 16, "Bullet HdData: ");
         } else {
           mac->Buffer_ID = static_cast<std::uint8_t>(std::min(a, 0xFF));
           g_pfnLog("New Assign Buffer_ID= %d", mac->Buffer_ID);
@@ -324,16 +329,6 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
           ++a;
         }
       }
-    }
-  }
-  // Bullets follow the macros (the fw-2 line numbers them on their own).
-  int next = fw2 ? 1 : a;
-  for (std::size_t i = 0; i < bullet_order.size(); ++i) {
-    bullet_order[i]->Buffer_ID = static_cast<std::uint8_t>(std::min(next++, 0x7F));
-    g_pfnLog("New Assign Buffer_ID= %d", bullet_order[i]->Buffer_ID);
-    if (dump) {
-      const auto& hd = out.bullets[i];
-      HexDump(hd.data(), static_cast<std::size_t>(2 + 3 * ((hd[0] << 8) | hd[1])), 16, "Bullet HdData: ");
     }
   }
   // Matrix bytes 1: the buffer numbers. The key's own matrix index must be
@@ -406,7 +401,8 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
         } else {
           data[111] = static_cast<std::uint8_t>((data[111] & 0xF0) | (r.nSpeed & 0xF));
           if (Ms.ShowReaction == 2) {
-            const int k = PutColours(data, 113, r, 7, rgb);
+            // All eight colours of the record fit: bytes 113..136.
+            const int k = PutColours(data, 113, r, kMouseLedColours, rgb);
             data[112] = static_cast<std::uint8_t>(k | (r.bOption != 0 ? 0x80 : 0));
           }
         }
@@ -550,17 +546,28 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
 
   std::fill(data.begin() + 5, data.begin() + 21, 0);
   const int sensor = svc_.desc.nCfgSensor;
-  // A value the sensor cannot be set to goes as code 0, as the table gives
-  // it; for a level in use that is logged.
+  // A value the sensor cannot be set to: a level in use takes the code of
+  // the nearest value the table offers (code 0 is no DPI of the sensor's),
+  // which is logged; a level switched off goes as the table gives it.
   const SensorDpiEntry* entry = FindSensorDpiEntry(svc_.desc.sensorTable, sensor);
   auto code_of = [&](int level, std::int32_t dpi) {
     const std::uint8_t code = DpiToHwCode(svc_.desc.sensorTable, sensor, dpi);
     const bool listed = entry != nullptr && std::ranges::find(entry->Values(), dpi) != entry->Values().end();
-    if (!listed && block.dpi[level].bDisable == 0) {
+    if (listed || block.dpi[level].bDisable != 0) return code;
+    if (entry == nullptr || entry->nCount <= 0) {
       g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x", dpi, level,
                static_cast<unsigned>(sensor));
+      return code;
     }
-    return code;
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < entry->Values().size(); ++i) {
+      if (std::abs(static_cast<long>(entry->dpi[i]) - dpi) < std::abs(static_cast<long>(entry->dpi[nearest]) - dpi)) {
+        nearest = i;
+      }
+    }
+    g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x, %d is sent", dpi, level,
+             static_cast<unsigned>(sensor), entry->dpi[nearest]);
+    return entry->hw[nearest];
   };
   for (int j = 0, at = 5; j < 8; ++j) {
     const MouseDpiLevel& lv = block.dpi[j];
@@ -617,7 +624,10 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
     }
   }
 
-  if ((fw & 0xF0) != 0 && mode == 1 && !Ms.ShowUsbRateForPUBG.empty() && Ms.ShowUsbRateForPUBG[0] == 0) {
+  // An absent ShowUsbRateForPUBG reads as 0 too: the second mode of a
+  // gun-capable mouse then always runs at 250 Hz.
+  const bool pubg_rate = Ms.ShowUsbRateForPUBG.empty() || Ms.ShowUsbRateForPUBG[0] == 0;
+  if ((fw & 0xF0) != 0 && mode == 1 && pubg_rate) {
     data[2] = static_cast<std::uint8_t>((data[2] & 0xF2) | 2);
   }
 }
@@ -703,6 +713,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     }
   } end_of_apply{*this};
   if (drv == nullptr || profile.id == 0u) return 0;
+  if (hWnd == nullptr) g_pfnLog("hWnd=0");
 
   const MouseDescription& Ms = svc_.desc.Ms;
   const int fw = svc_.gVar.nMsFw;
@@ -755,15 +766,17 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     const int nBullet = static_cast<int>(buffers.bullets.size());
     int macro_limit = nMacro;
     int bullet_limit = nBullet;
+    // One log line per cut (and for a total that is only logged).
+    auto number_error = [&] { g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet); };
     if ((fw & 0xF) == 2) {
       macro_limit = std::min(nMacro, 10);
       bullet_limit = std::min(nBullet, 10);
-      if (nMacro > 10 || nBullet > 10) g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet);
+      if (nMacro > 10) number_error();
+      if (nBullet > 10) number_error();
     } else {
       bullet_limit = std::min(nBullet, 8);
-      if (nBullet > 8 || nMacro + nBullet >= 15) {
-        g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet);
-      }
+      if (nBullet > 8) number_error();
+      if (nMacro + nBullet >= 15) number_error();
     }
     // Keys whose buffer was cut, or never got one, would point at a buffer
     // never written: they are switched off instead.
