@@ -183,8 +183,9 @@ inline void ExpectFullApplyState(const VirtualTarnState& s) {
   EXPECT_TRUE(std::equal(hd.begin(), hd.end(), s.macro_pages[0].begin()));
 }
 
-// The full apply's waits: read (20), 10, 20, colours 40, macro page 25,
-// matrix read (20), sync 20, matrix 10, block 10, progress 500, end 20.
-inline const std::vector<int> kFullApplyWaits = {20, 10, 20, 40, 25, 20, 20, 10, 10, 500, 20};
+// The full apply's waits: read (20), 10, 20, colours 40, the one macro page
+// (no wait after the last), matrix read (20), sync 20, matrix 10, block 10,
+// progress 500, end 20.
+inline const std::vector<int> kFullApplyWaits = {20, 10, 20, 40, 20, 20, 10, 10, 500, 20};
 
 }  // namespace nimbrel::test

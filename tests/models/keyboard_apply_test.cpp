@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "models/keyboard_apply_fixture.h"
@@ -96,6 +97,9 @@ TEST(KeyboardApply, FullPerKeyApplySendsEveryPair) {
   // Group 1 colours key B (slot 1) with palette colour 3.
   EXPECT_EQ(s.led_matrices.at(172)[396 + 264 + 1], 0x00);
   EXPECT_EQ(s.led_matrices.at(172)[396 + 1], 0xFF);
+  // 25 ms between the two pairs, none after the last.
+  const auto waits = r.pacer.waits();
+  EXPECT_EQ(std::count(waits.begin(), waits.end(), 25), 1);
 }
 
 TEST(KeyboardApply, BadProfileValuesAreCheckedWhereUsed) {
@@ -146,6 +150,9 @@ TEST(KeyboardApply, ThirtyThreeMacrosFillThirtyTwoBuffers) {
   EXPECT_FALSE(log.Contains("Key[0][33]"));
   EXPECT_EQ(s.macro_page_writes, (std::array<int, 4>{1, 1, 1, 1}));
   EXPECT_EQ(s.macro_pages[3][7 * 128 + 1], 32);  // the last slot: repeat count 32
+  // 25 ms between the four pages, none after the last.
+  const auto waits = r.pacer.waits();
+  EXPECT_EQ(std::count(waits.begin(), waits.end(), 25), 3);
   r.macros.ForEach([](const StMacro& m) { EXPECT_EQ(m.Buffer_ID, 0); });
 }
 

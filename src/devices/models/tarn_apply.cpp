@@ -406,7 +406,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
         g_pfnLog("SetLedMatrix(0x%X), err=0x%x", addr, err());
         if (!go_on) return failed();
       }
-      wait(25);
+      if (pair + 1 < last) wait(25);  // between pairs, not after the last
     }
   }
 
@@ -422,7 +422,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
         g_pfnLog("SetMacroData(%x) error, err=0x%x", page, err());
         if (!go_on) return failed();
       }
-      wait(25);
+      if (p + 1 < pages) wait(25);  // between pages, not after the last
     }
     // The combo's switch keys send their key-switch code.
     const MouseDescription& ms = svc_.desc.Ms;
