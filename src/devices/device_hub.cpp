@@ -36,10 +36,15 @@ BehaviorConfig MakeBehaviorConfig(const GlobalSettings& g, DeviceDescriptions& d
   c.ShowXY = d.Ms.ShowXY;
   c.MarkUsbRate = d.Ms.MarkUsbRate;
   c.nMsFw = g.nMsFw;
-  c.sensor = d.nCfgSensor;
-  if (const SensorCfg* s = d.pSensorCfg()) c.nDM = s->nDM;
+  ReadCurrentSensor(c, d);
   c.text = std::move(text);
   return c;
+}
+
+void ReadCurrentSensor(BehaviorConfig& c, DeviceDescriptions& d) {
+  c.sensor = d.nCfgSensor;
+  const SensorCfg* s = d.pSensorCfg();
+  c.nDM = s ? s->nDM : BehaviorConfig{}.nDM;
 }
 
 // The window side as the handlers see it: everything goes to the front
@@ -326,9 +331,7 @@ std::uint64_t DeviceHub::ResetDevice(ApplyDevice device) {
 
 bool DeviceHub::OpenKbMonitor() {
   if (!kb_monitor_) return false;
-  std::vector<UsbId> own;
-  own.push_back(UsbId{static_cast<std::uint16_t>(descriptions_.Ms.KbVID), static_cast<std::uint16_t>(descriptions_.Ms.KbPID)});
-  if (!kb_monitor_->Open(own)) return false;
+  if (!kb_monitor_->Open()) return false;
   SetKbMonitorState(1);
   return true;
 }
@@ -351,6 +354,9 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
   switch (m.message) {
     case msg::kDeviceBehavior:
       if (data_.store) lock = data_.store->Lock();
+      // A discovery since the start (AutoSw, a plug-in) may have made
+      // another sensor current: its id and level count are read now.
+      ReadCurrentSensor(behavior_, descriptions_);
       OnDeviceBehavior(m.wParam, devices_.mouse ? &behavior_ : nullptr, CurrentMouse(), devices_.mouse,
                        drivers_.mouse_state.get(), *hub_view_);
       break;
@@ -386,10 +392,12 @@ void DeviceHub::HandleDeviceChange(const std::string& device_name, bool arrived)
   drivers.keyboard = devices_.keyboard;
   drivers.switch_keyboard = devices_.switch_keyboard;
   drivers.pad = devices_.pad;
-  drivers.recorded_sensor = [this] {
+  drivers.recorded_sensor = [this]() -> std::optional<int> {
     const ProfileRecord* record = CurrentRecord();
-    return record ? static_cast<int>(record->Mouse().nSensor) : 0;
+    if (!record) return std::nullopt;
+    return static_cast<int>(record->Mouse().nSensor);
   };
+  drivers.current_sensor = [this] { return descriptions_.nCfgSensor; };
   drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
   drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
   // Discovery rewrites the mouse state and may fit the profile to another

@@ -51,6 +51,9 @@ class DeviceDescriptions;
 DeviceChangeConfig MakeDeviceChangeConfig(const GlobalSettings& gVar, const DeviceDescriptions& d);
 BehaviorConfig MakeBehaviorConfig(const GlobalSettings& gVar, DeviceDescriptions& d,
                                   std::function<std::string(std::string_view)> text);
+// The current sensor's id and level count into c; discovery may change
+// them at any plug-in, so the handler reads them at each notification.
+void ReadCurrentSensor(BehaviorConfig& c, DeviceDescriptions& d);
 
 // Message number of a hot-plug event posted to the main thread (the
 // window system's device-change message).

@@ -91,11 +91,16 @@ class HidrawDevice final : public HidDevice {
   ReadResult ReadInput(std::span<std::uint8_t> buffer, const StopSignal& stop) override {
     if (buffer.empty()) return {ReadStatus::kError, 0, EINVAL};
     std::vector<std::uint8_t> report(kMaxInputReport);
+    // The first look does not wait: a report found by it was there at once.
+    bool first = true;
     for (;;) {
       if (stop.Signalled()) return {ReadStatus::kStopped, 0, 0};
       pollfd fds[2] = {{node_->fd, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
       // Without a stop descriptor the flag is looked at every 100 ms.
-      const int ready = ::poll(fds, 2, stop.Fd() >= 0 ? -1 : 100);
+      const int ready = ::poll(fds, 2, first ? 0 : stop.Fd() >= 0 ? -1 : 100);
+      const bool at_once = first;
+      first = false;
+      if (ready == 0) continue;
       if (ready < 0) {
         if (errno == EINTR) continue;
         return ReadFailed(errno);
@@ -122,7 +127,7 @@ class HidrawDevice final : public HidDevice {
         stored = 1 + std::min(length, buffer.size() - 1);
         std::copy_n(report.begin(), stored - 1, buffer.begin() + 1);
       }
-      return {ReadStatus::kOk, static_cast<int>(stored), 0};
+      return {ReadStatus::kOk, static_cast<int>(stored), 0, at_once};
     }
   }
 

@@ -27,16 +27,17 @@ namespace {
 
 class HubTest : public ::testing::Test {
  protected:
-  HubTest() {
+  explicit HubTest(std::uint16_t keyboard_pid = test::kComboKeyboardPid) {
     ::setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
     AppOptions options;
-    options.data_dir = test::WriteComboProduct(dir.path());
+    options.data_dir = test::WriteComboProduct(dir.path(), keyboard_pid);
     options.simulate = true;
     options.single_instance = false;
     app = std::make_unique<CNimbrelApp>(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
     app->InitInstance();
     VirtualDemoIds ids;
     ids.switch_keyboard = VirtualKeyboardFamily::kTarn;  // the keyboard carries the switch keys
+    ids.keyboard_product_id = keyboard_pid;
     ids.switch_product_id = ids.keyboard_product_id;
     set = MakeVirtualDemoSet(ids);
     store = std::make_unique<CProList>(app->gVar(), ProfileFolders{app->szExeDir(), app->szDataDir()}, time_ids,
@@ -85,6 +86,13 @@ class HubTest : public ::testing::Test {
   MacroLibrary library;
   test::RecordingView view;
   std::unique_ptr<DeviceHub> hub;
+};
+
+// The same combo on a keyboard whose product id is not one of the two that
+// carry the key-switch collection.
+class HubOtherKeyboardTest : public HubTest {
+ protected:
+  HubOtherKeyboardTest() : HubTest(0x0049) {}
 };
 
 std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& part, std::size_t from = 0) {
@@ -163,7 +171,7 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[1]));
   ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
   EXPECT_EQ(Mode(1).nKeyMode, 1);
-  EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0049 opened"), 2u);
+  EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0016 opened"), 2u);
 }
 
 // A plug message lost to a full queue leaves its change waiting; the next
@@ -187,6 +195,50 @@ TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
   ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
   EXPECT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
   EXPECT_TRUE(log.Contains("Init UI Layout for 0x3335, Ms.ProVesk.nSensor=0x3360"));
+}
+
+// A mouse that comes back with another sensor: the notifications that
+// follow take that sensor's id and level count, not the ones of the start.
+TEST_F(HubTest, NotificationsFollowTheSensorFoundAtThePlugIn) {
+  ASSERT_EQ(hub->Start(), 7);
+  set.mouse->Unplug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
+  set.mouse->Plug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
+  ASSERT_TRUE(set.mouse->NotifyDpi(2));
+  ASSERT_TRUE(PumpUntil(msg::kDeviceBehavior));
+  ASSERT_EQ(view.shown.size(), 1u);
+  // 0x3335 has no separate X and Y lines: the second level's value alone.
+  EXPECT_EQ(view.shown[0].dpi, "DPI-2");
+  EXPECT_EQ(view.shown[0].value, "800");
+  EXPECT_EQ(view.shown[0].y, "");
+}
+
+// The log names the sensor that was current before the plug-in, and a
+// profile that records no sensor is refitted to the one detected.
+TEST_F(HubTest, MouseArrivalRefitsAProfileWithoutASensor) {
+  ASSERT_EQ(hub->Start(), 7);
+  set.mouse->Unplug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  store->Current()->Mouse().nSensor = 0;
+  set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
+  set.mouse->Plug();
+  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  EXPECT_TRUE(log.Contains("Device MS IN, nOldSensor=0x3360"));
+  EXPECT_TRUE(log.Contains("Init UI Layout for 0x3335, Ms.ProVesk.nSensor=0x0"));
+  EXPECT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
+}
+
+// The monitor keeps to the two fixed ids: another keyboard is neither
+// opened for the switch keys nor has its matrix put into the key-switch
+// state.
+TEST_F(HubOtherKeyboardTest, AKeyboardUnderAnotherIdIsNeitherMonitoredNorSwitched) {
+  ASSERT_EQ(hub->Start(), 7);
+  EXPECT_TRUE(log.Contains("OpenKbMonitor: no key-switch collection found"));
+  EXPECT_FALSE(log.Contains("UpdateMatrix SendCommand."));
+  EXPECT_EQ(set.tarn->State().matrix_writes, 0);
 }
 
 TEST_F(HubTest, ApplyAndResetRequests) {

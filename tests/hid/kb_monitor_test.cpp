@@ -4,6 +4,7 @@
 // the old handle before it opens the new one; a stop ends a blocked read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -115,7 +116,26 @@ TEST_F(KbMonitorTest, SwitchKeysBecomeMessagesOtherReportsAreIgnored) {
   EXPECT_TRUE(log.Contains("Thread exit!"));
 }
 
-TEST_F(KbMonitorTest, OpenTriesTheAlternativeIdThenTheKeyboardsOwn) {
+// A report that is already waiting when the read begins completes it at
+// once: the "2 Buffer=" line.
+TEST_F(KbMonitorTest, AReportWaitingBeforeTheReadLogsTheAtOnceLine) {
+  KbMonitor monitor(*set.access, sink, pacer, kKeys);
+  ASSERT_TRUE(monitor.Open());
+  ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(0x70));
+  monitor.Start();
+  const auto posts = sink.WaitFor(1);
+  monitor.Stop();
+  ASSERT_EQ(posts.size(), 1u);
+  const auto lines = log.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("2 Buffer= 70 30, NumberOfBytesRead=3", 0) == 0;
+  }));
+}
+
+// Only the two fixed ids carry the key-switch collection: a keyboard under
+// any other id is never opened, so its matrix is never put into the
+// key-switch state.
+TEST_F(KbMonitorTest, OpenTriesTheAlternativeIdAndNoOther) {
   VirtualDemoIds ids;
   ids.switch_keyboard = VirtualKeyboardFamily::kTarn;
   ids.switch_product_id = kKbMonitorPidAlt;
@@ -128,9 +148,9 @@ TEST_F(KbMonitorTest, OpenTriesTheAlternativeIdThenTheKeyboardsOwn) {
   VirtualDemoSet own = MakeVirtualDemoSet(ids);
   KbMonitor b(*own.access, sink, pacer, kKeys);
   EXPECT_FALSE(b.Open());
+  EXPECT_FALSE(b.IsOpen());
   EXPECT_TRUE(log.Contains("OpenKbMonitor: no key-switch collection found"));
-  EXPECT_TRUE(b.Open({{0x258A, 0x0049}}));
-  EXPECT_TRUE(b.IsOpen());
+  EXPECT_EQ(own.switch_keyboard->OpenHandleCount(), 0);
 }
 
 TEST_F(KbMonitorTest, UnplugWhileReadingWaitsTwentyMsPerFailedReadAndArrivalReopens) {

@@ -46,7 +46,7 @@ PlugMatch MatchDevice(std::string_view name, const DeviceChangeConfig& c) {
 namespace {
 
 void MouseArrived(const DeviceChangeConfig& c, const PlugDrivers& d, Pacer& pacer, DeviceEventView& view) {
-  g_pfnLog("Device MS IN, nOldSensor=0x%x", d.recorded_sensor ? d.recorded_sensor() : 0);
+  g_pfnLog("Device MS IN, nOldSensor=0x%x", d.current_sensor ? d.current_sensor() : 0);
   bool found = false;
   for (int attempt = 0; attempt < 3 && !found; ++attempt) {
     pacer.Wait(1000);
@@ -56,10 +56,12 @@ void MouseArrived(const DeviceChangeConfig& c, const PlugDrivers& d, Pacer& pace
     found = rc == 1;
   }
   if (!found) return;
-  const int recorded = d.recorded_sensor ? d.recorded_sensor() : 0;
+  // A profile that records no sensor (0) is refitted like one made for
+  // another sensor.
+  const std::optional<int> recorded = d.recorded_sensor ? d.recorded_sensor() : std::nullopt;
   const int detected = d.detected_sensor ? d.detected_sensor() : 0;
-  if (c.auto_switch && recorded != 0 && detected != 0 && recorded != detected) {
-    g_pfnLog("Init UI Layout for 0x%x, Ms.ProVesk.nSensor=0x%x", detected, recorded);
+  if (c.auto_switch && recorded && detected != 0 && *recorded != detected) {
+    g_pfnLog("Init UI Layout for 0x%x, Ms.ProVesk.nSensor=0x%x", detected, *recorded);
     view.SensorChanged(detected);
   }
   view.SyncMode();

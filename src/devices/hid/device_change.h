@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,11 @@ struct PlugDrivers {
   CHidDrv* keyboard = nullptr;
   CHidDrv* switch_keyboard = nullptr;
   CHidDrv* pad = nullptr;
-  // The mouse's sensor: recorded in the current profile (0 without one) and
-  // the one the last discovery detected.
-  std::function<int()> recorded_sensor;
+  // The mouse's sensor: recorded in the current profile (nothing without
+  // one), current before the plug-in (the description's current sensor) and
+  // detected by the last discovery.
+  std::function<std::optional<int>()> recorded_sensor;
+  std::function<int()> current_sensor;
   std::function<int()> detected_sensor;
   // OpenKbMonitor for the switch keyboard.
   std::function<bool()> open_kb_monitor;

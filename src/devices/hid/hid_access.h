@@ -51,6 +51,9 @@ struct ReadResult {
   ReadStatus status = ReadStatus::kError;
   int length = 0;  // bytes stored, report id included
   int error = 0;   // errno-style code on kError
+  // kOk: the report was waiting when the read began (the read completed at
+  // once), rather than arriving while it waited.
+  bool at_once = false;
 };
 
 // An open collection. Closing (destruction) never closes the node under

@@ -51,19 +51,14 @@ void KbMonitor::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool KbMonitor::Open(std::vector<UsbId> extra) {
+bool KbMonitor::Open() {
   std::unique_lock lock(mutex_);
   // The old handle goes first: after an unplug it only fails. A reader
   // blocked on it is woken and lets go of it before the new one is opened,
   // so the old collection is really closed by then.
   CloseLocked();
   changed_.wait(lock, [&] { return !reading_; });
-  std::vector<UsbId> candidates = {{kKbMonitorVid, kKbMonitorPid}, {kKbMonitorVid, kKbMonitorPidAlt}};
-  for (const UsbId& id : extra) {
-    const bool known = std::any_of(candidates.begin(), candidates.end(),
-                                   [&](const UsbId& c) { return c.vid == id.vid && c.pid == id.pid; });
-    if (id.pid != 0 && !known) candidates.push_back(id);
-  }
+  const UsbId candidates[] = {{kKbMonitorVid, kKbMonitorPid}, {kKbMonitorVid, kKbMonitorPidAlt}};
   for (const UsbId& id : candidates) {
     std::unique_ptr<HidDevice> device = access_.Open(kConsumerUsagePage, kConsumerUsage, MatchTextLower(id.vid, id.pid),
                                                      InputLengthFilter(kKbMonitorReportBytes), "monitor");
@@ -136,7 +131,9 @@ void KbMonitor::Run() {
       continue;
     }
     failing = false;
-    g_pfnLog("Buffer= %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], result.length);
+    // "2 Buffer=" when the read completed at once, "Buffer=" after a wait.
+    g_pfnLog(result.at_once ? "2 Buffer= %x %x, NumberOfBytesRead=%d" : "Buffer= %x %x, NumberOfBytesRead=%d",
+             buffer[1], buffer[2], result.length);
     const std::optional<int> table =
         KbMonitorReport(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(result.length)), KeySwVk_);
     if (!table) {

@@ -74,10 +74,10 @@ class KbMonitor {
   bool Running() const { return thread_.joinable(); }
 
   // The open step of OpenKbMonitor: closes the handle held so far, then
-  // opens the consumer-control collection under the fixed ids, the
-  // alternative product id, then (when given) the switch keyboard's own
-  // ids. True when one opened.
-  bool Open(std::vector<UsbId> extra = {});
+  // opens the consumer-control collection under the fixed ids, or else the
+  // alternative product id; no other keyboard is tried (its matrix would
+  // then be put into the key-switch state). True when one opened.
+  bool Open();
   // Lets go of the handle (a blocked read on it returns at once).
   void Close();
   bool IsOpen() const;

@@ -52,8 +52,10 @@ void ServiceThread::Run() {
       g_pfnLog("GetLastError=%d\n", result.error);
       continue;
     }
-    g_pfnLog("Buffer= %x %x %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], buffer[4], buffer[5],
-             result.length);
+    // "2 Buffer=" when the read completed at once, "Buffer=" after a wait.
+    g_pfnLog(result.at_once ? "2 Buffer= %x %x %x %x, NumberOfBytesRead=%d"
+                            : "Buffer= %x %x %x %x, NumberOfBytesRead=%d",
+             buffer[1], buffer[2], buffer[4], buffer[5], result.length);
     if (result.length < kNotifyReportMinBytes || buffer[0] != kNotifyReportId) {
       g_pfnLog("ServiceThread: report id %x of %d bytes ignored", buffer[0], result.length);
       continue;

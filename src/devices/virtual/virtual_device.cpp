@@ -270,6 +270,11 @@ void VirtualDevice::Record(VirtualTransferKind kind, int collection, std::span<c
   transfers_.push_back(std::move(transfer));
 }
 
+int VirtualDevice::RefuseContent(const std::string& why) const {
+  g_pfnLog("virtual %s: content refused: %s", name_.c_str(), why.c_str());
+  return EPIPE;
+}
+
 int VirtualDevice::SetFeatureFrom(HandleSlot& slot, std::span<const std::uint8_t> report) {
   std::lock_guard lock(mutex_);
   const int c = slot.collection;
@@ -330,7 +335,8 @@ int VirtualDevice::GetFeatureFrom(HandleSlot& slot, std::span<std::uint8_t> repo
 ReadResult VirtualDevice::ReadInputFrom(HandleSlot& slot, std::span<std::uint8_t> buffer,
                                         const StopSignal& stop) {
   const int c = slot.collection;
-  for (;;) {
+  // A report found before the first wait was there at once.
+  for (bool first = true;; first = false) {
     {
       std::lock_guard lock(mutex_);
       if (!Live(slot)) {
@@ -351,7 +357,7 @@ ReadResult VirtualDevice::ReadInputFrom(HandleSlot& slot, std::span<std::uint8_t
         std::copy_n(report.begin(), n, buffer.begin());
         Record(VirtualTransferKind::kInput, c, std::span(report.data(), n), 0);
         slot.last_error = 0;
-        return {ReadStatus::kOk, static_cast<int>(n), 0};
+        return {ReadStatus::kOk, static_cast<int>(n), 0, first};
       }
     }
     // Nothing to read: sleep in poll() until a report is queued, the device

@@ -8,7 +8,9 @@
 //   anything else fails with EINVAL, as the HID stack refuses it;
 // - a report whose content the firmware does not know fails with EPIPE (the
 //   stall a real device answers with), so a driver that sends wrong bytes is
-//   caught at once;
+//   caught at once; so does a report whose content breaks a rule the device
+//   can judge itself (each device reads what it is sent, independently of
+//   the host code), with a log line saying why;
 // - input reports wait in a queue per collection until a handle reads them;
 //   a read blocks (poll() on the handle's wake descriptor and the stop
 //   descriptor, never a sleep) until a report is queued, the stop signal fires
@@ -169,6 +171,11 @@ class VirtualDevice : public std::enable_shared_from_this<VirtualDevice> {
   virtual int HandleGetFeature(int collection, std::span<std::uint8_t> report) = 0;
   // Queues an input report while the lock is held.
   bool QueueInputLocked(int collection, std::span<const std::uint8_t> report);
+  // A report framed right whose content breaks a rule the firmware knows
+  // (a count against its length, a marker, a value outside its table):
+  // logged with why, and refused like any report the firmware cannot take,
+  // so that whatever sent it fails. Returns the error to answer with.
+  int RefuseContent(const std::string& why) const;
   bool PluggedLocked() const { return plugged_; }
   // Appends to one of the firmware's journal lists, with the lock held.
   template <typename Entry>
