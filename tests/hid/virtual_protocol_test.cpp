@@ -3,6 +3,8 @@
 // driver reads back, the trace of an exchange, faults and plugging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "base/file_io.h"
@@ -94,6 +96,7 @@ TEST_F(VirtualMouseTest, ApplyCommandsReachTheMouse) {
   std::vector<std::uint8_t> general(140);
   for (std::size_t i = 0; i < general.size(); ++i) general[i] = static_cast<std::uint8_t>(i);
   general[0] = 0x64;
+  general[3] = 0x17;  // 7 levels enabled (byte 4 switches level 2 off), the first current
   EXPECT_EQ(m.WriteGeneral(2, general), 1);
   const auto page = m.ReadGeneral(2);
   ASSERT_TRUE(page.has_value());
@@ -103,17 +106,25 @@ TEST_F(VirtualMouseTest, ApplyCommandsReachTheMouse) {
   std::vector<std::uint8_t> codes(80);
   for (int k = 0; k < 20; ++k) codes[4 * k] = static_cast<std::uint8_t>(k + 1);  // little-endian code k + 1
   EXPECT_EQ(m.SetMatrix(3, codes), 1);
-  std::vector<std::uint8_t> macro(510, 0x21);
+  std::vector<std::uint8_t> macro(510, 0);
+  macro[1] = 2;  // key A pressed and released, 0x21 ms each
+  const std::uint8_t events[] = {0x50, 0x21, 0x04, 0xD0, 0x21, 0x04};
+  std::copy(std::begin(events), std::end(events), macro.begin() + 2);
   EXPECT_EQ(m.SetMacro(2, macro), 1);
   EXPECT_EQ(m.SetDebounce(4), 1);
   EXPECT_EQ(m.SetLOD2(3, 0), 1);
-  std::vector<std::uint32_t> guns(21, 0x00332211);
+  // Gun numbers 1..15 have keys in the mode-3 matrix (codes 0x61.. from key 0).
+  std::vector<std::uint8_t> gun_codes(80, 0);
+  for (int k = 0; k < 15; ++k) gun_codes[4 * k] = static_cast<std::uint8_t>(0x61 + k);
+  EXPECT_EQ(m.SetMatrix(3, gun_codes), 1);
+  std::vector<std::uint32_t> guns(21, 0);
+  for (int g = 0; g < 15; ++g) guns[static_cast<std::size_t>(g)] = 0x00332211;
   EXPECT_EQ(m.SetGunData(guns, 0x07), 1);
   EXPECT_EQ(m.SetMode(2, 0, 0), 1);
 
   const VirtualMouseState s = mouse->State();
-  EXPECT_EQ(s.matrix[2][0], 1u);
-  EXPECT_EQ(s.matrix[2][19], 20u);
+  EXPECT_EQ(s.matrix[2][0], 0x61u);
+  EXPECT_EQ(s.matrix[2][19], 0u);
   ASSERT_EQ(s.macros.count(2), 1u);
   EXPECT_EQ(s.macros.at(2), macro);
   EXPECT_EQ(s.debounce, std::optional<std::uint8_t>(4));
@@ -225,9 +236,12 @@ TEST(VirtualKeyboardTest, TarnOperations) {
   std::vector<std::uint8_t> colours(1003, 0x5C);
   EXPECT_EQ(drv.SetEffectColors(colours), 1);
   EXPECT_EQ(kb->State().effect_colours, colours);
-  std::vector<std::uint8_t> page(1024, 0x3A);
+  std::vector<std::uint8_t> page(1024, 0);
+  page[1] = 0x3A;  // the first macro: repeat count 0x3A, one key
+  page[2] = 0x05;
+  page[3] = 0x04;
   EXPECT_EQ(drv.SetMacroData(0xD0, page), 1);
-  EXPECT_EQ(kb->State().macro_pages[1][0], 0x3A);
+  EXPECT_EQ(kb->State().macro_pages[1][1], 0x3A);
   std::vector<std::uint8_t> leds(792, 0x11);
   EXPECT_EQ(drv.SetLedMatrix(0x20, leds), 1);
   EXPECT_EQ(kb->State().led_matrices.count(0x20), 1u);

@@ -55,15 +55,17 @@ TEST_F(DriverContractTest, MouseWritesLandInTheDevice) {
   auto page = drv->ReadGeneral(2);
   ASSERT_TRUE(page);
   EXPECT_EQ((*page)[3], set.mouse->State().general[1][3]);
-  (*page)[2] = 0x83;
+  (*page)[2] = 0x02;  // 250 Hz
   EXPECT_EQ(drv->WriteGeneral(2, std::span(page->data(), 140)), 1);
 
   std::vector<std::uint8_t> codes(80, 0);
-  codes[0] = 0x50;
-  codes[1] = 0x01;
+  codes[0] = 0x61;  // a gun key with gun number 1
   EXPECT_EQ(drv->SetMatrix(3, codes), 1);
   std::vector<std::uint8_t> macro(510, 0);
   macro[1] = 1;
+  macro[2] = 0x50;  // key A pressed, 10 ms
+  macro[3] = 10;
+  macro[4] = 0x04;
   EXPECT_EQ(drv->SetMacro(2, macro), 1);
   EXPECT_EQ(drv->SetMacro(0, macro), 0);
   EXPECT_EQ(drv->SetDebounce(8), 1);
@@ -75,8 +77,8 @@ TEST_F(DriverContractTest, MouseWritesLandInTheDevice) {
   EXPECT_EQ(drv->GetMode(), 3);
 
   const auto s = set.mouse->State();
-  EXPECT_EQ(s.general[1][2], 0x83);
-  EXPECT_EQ(s.matrix[2][0], 0x150u);
+  EXPECT_EQ(s.general[1][2], 0x02);
+  EXPECT_EQ(s.matrix[2][0], 0x61u);
   EXPECT_EQ(s.macros.size(), 1u);
   EXPECT_EQ(s.macros.at(2)[1], 1);
   EXPECT_EQ(s.debounce, 8);
@@ -126,12 +128,25 @@ TEST_F(DriverContractTest, MouseReportingAnotherSensorIsRefused) {
 TEST_F(DriverContractTest, TarnOperationsAndSwitchKeys) {
   CDrvTarn drv(*set.access, pacer, {set.tarn->vendor_id(), set.tarn->product_id()});
   ASSERT_EQ(drv.FindDev(), 1);
+  set.tarn->ClearTransfers();
   auto config = drv.ReadConfig();
   ASSERT_TRUE(config);
+  // The command has six bytes after its id (the 7-byte form, which the
+  // keyboard takes); to a collection that declares a 6-byte report the
+  // driver sends it without the sixth command byte, which every known
+  // command has as 0.
+  const auto transfers = set.tarn->Transfers();
+  ASSERT_FALSE(transfers.empty());
+  EXPECT_EQ(transfers[0].collection, set.tarn->command_collection());
+  EXPECT_EQ(transfers[0].bytes, (std::vector<std::uint8_t>{5, 0x83, 0, 0, 0, 0}));
+  EXPECT_TRUE(transfers[0].ok);
   EXPECT_EQ((*config)[62], 0x5A);
   (*config)[0] = 0x07;
   EXPECT_EQ(drv.WriteConfig(*config), 1);
-  std::vector<std::uint8_t> page(1024, 0x11);
+  std::vector<std::uint8_t> page(1024, 0);
+  page[7 * 128 + 1] = 0x11;  // the last macro of the page: repeat count 0x11
+  page[7 * 128 + 2] = 0x05;
+  page[7 * 128 + 3] = 0x04;
   EXPECT_EQ(drv.SetMacroData(0xD4, page), 1);
   EXPECT_EQ(drv.SetEffectColors(std::vector<std::uint8_t>(1003, 0x22)), 1);
   EXPECT_EQ(drv.SetLedMatrix(0x30, std::vector<std::uint8_t>(792, 0x33)), 1);
@@ -144,7 +159,7 @@ TEST_F(DriverContractTest, TarnOperationsAndSwitchKeys) {
   const auto s = set.tarn->State();
   EXPECT_EQ(s.config[0], 0x07);
   EXPECT_EQ(s.macro_page_writes[2], 1);
-  EXPECT_EQ(s.macro_pages[2][1023], 0x11);
+  EXPECT_EQ(s.macro_pages[2][7 * 128 + 1], 0x11);
   ASSERT_TRUE(s.effect_colours);
   EXPECT_EQ(s.effect_colours->at(1002), 0x22);
   EXPECT_EQ(s.led_matrices.at(0x30)[0], 0x33);

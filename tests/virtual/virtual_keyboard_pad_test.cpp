@@ -2,6 +2,7 @@
 // the byte tables of their protocols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "devices/virtual/virtual_hid_access.h"
@@ -130,13 +131,27 @@ TEST_F(VirtualTarnTest, MalformedReportsAreRefused) {
       {"matrix block without length byte", data.get(), Block({0x04, 0xC8}, {}), EPIPE},
       {"configuration with header bytes", data.get(), Block({0x03, 0x01}, {}), EPIPE},
       {"unknown block", data.get(), Block({0x07}, {}), EPIPE},
+      // The seventh byte of the command form is the sixth command byte.
+      {"sixth command byte not zero", cmd.get(), Report(7, {5, 0x83, 0, 0, 0, 0, 1}), EPIPE},
+      // Content the firmware judges.
+      {"configuration without its markers", data.get(), Block({0x03}, {}), EPIPE},
+      {"macro with repeat count 0", data.get(), Block({0x05, 0xCC, 0x00, 0x40}, {0, 0, 0x05, 0x04}), EPIPE},
+      {"macro into its last two bytes", data.get(), Block({0x05, 0xCC, 0x00, 0x40}, [] {
+         std::vector<std::uint8_t> page(1024, 0);
+         page[128 + 1] = 1;
+         page[128 + 127] = 0x04;
+         return page;
+       }()), EPIPE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(c.device->SetFeature(c.report));
     EXPECT_EQ(c.device->LastError(), c.error);
   }
-  EXPECT_EQ(keyboard->State().config_writes + keyboard->State().matrix_writes, 0);
+  const VirtualTarnState state = keyboard->State();
+  EXPECT_EQ(state.config_writes + state.matrix_writes, 0);
+  EXPECT_EQ(state.macro_page_writes, (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_NE(state.pending, 0x83);
 }
 
 TEST(VirtualOlm, MatrixBothWaysLittleEndian) {
@@ -183,6 +198,52 @@ TEST(VirtualPad, GeneralDataBothWays) {
   EXPECT_EQ(pad->State().general[3], 0x43);
   EXPECT_EQ(pad->State().general_writes, 1);
   EXPECT_FALSE(general->SetFeature(Report(26, {0x30})));
+}
+
+// The pad judges the option byte against the effect it belongs to, the
+// effect number and the brightness code; what it refuses leaves it as it was.
+TEST(VirtualPad, GeneralDataThePadCannotTakeIsRefused) {
+  VirtualHidAccess access;
+  auto pad = VirtualPad::Create();
+  access.Add(pad);
+  auto general = test::OpenVendor(access, 0x258A, 0x0050, test::FeatureLength(27));
+  ASSERT_TRUE(general);
+  // Bytes 1..26: device bytes 01 02, effect, speed | brightness << 4, option,
+  // colours.
+  const auto report = [](std::uint8_t effect, std::uint8_t speed, std::uint8_t option,
+                         std::initializer_list<std::uint8_t> colours) {
+    auto r = Report(27, {0x30, 0x01, 0x02, effect, speed, option});
+    std::copy(colours.begin(), colours.end(), r.begin() + 6);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> report;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"effect 11", report(11, 0x42, 0, {}), false},
+      {"brightness code 0", report(1, 0x02, 0, {}), false},
+      {"brightness code 5", report(1, 0x52, 0, {}), false},
+      {"effect 1, direction", report(1, 0x42, 0x80, {}), true},
+      {"effect 3, another option", report(3, 0x42, 0x40, {}), false},
+      {"effect 4, two colours", report(4, 0x42, 2, {1, 2, 3, 4, 5, 6}), true},
+      {"effect 4, a colour past the count", report(4, 0x42, 2, {1, 2, 3, 4, 5, 6, 7}), false},
+      {"effect 4, eight colours", report(4, 0x42, 8, {}), false},
+      {"effect 2, an option", report(2, 0x42, 1, {}), false},
+      {"effect 0", report(0, 0x12, 0, {9, 9, 9}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VirtualPadState before = pad->State();
+    EXPECT_EQ(general->SetFeature(c.report), c.taken);
+    if (c.taken) {
+      EXPECT_TRUE(std::equal(c.report.begin() + 1, c.report.end(), pad->State().general.begin()));
+    } else {
+      EXPECT_EQ(general->LastError(), EPIPE);
+      EXPECT_EQ(pad->State().general, before.general);
+    }
+  }
 }
 
 }  // namespace

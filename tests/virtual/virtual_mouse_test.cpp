@@ -3,10 +3,14 @@
 // debounce, lift-off and gun data, and the refusals of malformed reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <iterator>
 
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_mouse.h"
+#include "support/test_support.h"
 #include "virtual/virtual_test_util.h"
 
 namespace nimbrel {
@@ -44,6 +48,22 @@ class VirtualMouseTest : public ::testing::Test {
     auto report = Report(520, {4, block, static_cast<std::uint8_t>(fixed >> 8), static_cast<std::uint8_t>(fixed)});
     std::copy(payload.begin(), payload.end(), report.begin() + 8);
     return report;
+  }
+
+  // 140 bytes of general data the mouse takes: 500 Hz, levels 0..5 of the
+  // 0x3360 table enabled with the second current, 0x55 from byte 11 on.
+  static std::vector<std::uint8_t> SoundGeneral() {
+    std::vector<std::uint8_t> g(140, 0x55);
+    const std::uint8_t head[] = {0x64, 6, 0x03, 0x26, 0xC0, 3, 5, 6, 12, 15, 17};
+    std::copy(std::begin(head), std::end(head), g.begin());
+    return g;
+  }
+  // A matrix for mode m whose first keys carry the gun numbers given.
+  void GunKeys(int m, std::initializer_list<int> guns) {
+    mouse->Edit([&](VirtualMouseState& s) {
+      int k = 0;
+      for (const int g : guns) s.matrix[m][k++] = 0x60u | static_cast<std::uint32_t>(g);
+    });
   }
 
   VirtualHidAccess access;
@@ -108,14 +128,13 @@ TEST_F(VirtualMouseTest, GeneralPagesReadAfterTheirSelectCommand) {
 }
 
 TEST_F(VirtualMouseTest, GeneralWriteStoresTheFirst140BytesAndKeepsTheSensor) {
-  std::vector<std::uint8_t> payload(140, 0x55);
-  payload[0] = 0x64;
+  std::vector<std::uint8_t> payload = SoundGeneral();
   payload[1] = 0x03;  // another sensor index: the device keeps its own
   ASSERT_TRUE(data->SetFeature(Block(0x21, 0x007B, payload)));
   const auto page = mouse->State().general[1];
   EXPECT_EQ(page[0], 0x64);
   EXPECT_EQ(page[1], 6);
-  EXPECT_EQ(page[2], 0x55);
+  EXPECT_EQ(page[2], 0x03);
   EXPECT_EQ(page[139], 0x55);
   EXPECT_EQ(page[140], 0);  // beyond the write: as before
   EXPECT_EQ(mouse->State().general_writes, (std::array<int, 3>{0, 1, 0}));
@@ -142,14 +161,15 @@ TEST_F(VirtualMouseTest, MacroBuffersByNumber) {
   std::vector<std::uint8_t> payload(511, 0);
   payload[0] = 3;  // buffer 3
   payload[1] = 0x00;
-  payload[2] = 0x02;  // two events
-  payload[510] = 0xEE;  // the last of the 510 bytes
+  payload[2] = 0x02;  // two events: key A pressed, released
+  const std::uint8_t events[] = {0x50, 0x0A, 0x04, 0xD0, 0x0A, 0x04};
+  std::copy(std::begin(events), std::end(events), payload.begin() + 3);
   ASSERT_TRUE(data->SetFeature(Block(0x30, 0x0200, payload)));
   const auto macros = mouse->State().macros;
   ASSERT_EQ(macros.count(3), 1u);
   EXPECT_EQ(macros.at(3).size(), 510u);
   EXPECT_EQ(macros.at(3)[1], 0x02);
-  EXPECT_EQ(macros.at(3)[509], 0xEE);
+  EXPECT_EQ(macros.at(3)[5], 0xD0);
 
   payload[0] = 0;  // buffers count from 1
   EXPECT_FALSE(data->SetFeature(Block(0x30, 0x0200, payload)));
@@ -157,6 +177,7 @@ TEST_F(VirtualMouseTest, MacroBuffersByNumber) {
 }
 
 TEST_F(VirtualMouseTest, GunDataAndModeThreeMatrixShareTheBlockByte) {
+  GunKeys(0, {1});
   std::vector<std::uint8_t> colours(63, 0);
   colours[0] = 0xFF;   // gun 1 red
   colours[36] = 0x07;  // report byte 44: the mode's gun byte
@@ -171,6 +192,88 @@ TEST_F(VirtualMouseTest, GunDataAndModeThreeMatrixShareTheBlockByte) {
   state = mouse->State();
   EXPECT_EQ(state.matrix_writes[2], 1);
   EXPECT_EQ(state.gun_data_writes, 1);
+}
+
+// The firmware reads the content it can judge and refuses what breaks its
+// rules: the transfer fails, the device keeps what it had, and its log says
+// why.
+TEST_F(VirtualMouseTest, ContentThatBreaksTheFirmwaresRulesIsRefused) {
+  struct Case {
+    const char* name;
+    std::uint8_t block;
+    std::uint16_t fixed;
+    std::function<std::vector<std::uint8_t>()> payload;
+    const char* logged;
+  };
+  const auto general = [](std::function<void(std::vector<std::uint8_t>&)> spoil) {
+    return [spoil] {
+      auto g = SoundGeneral();
+      spoil(g);
+      return g;
+    };
+  };
+  const auto macro = [](std::vector<std::uint8_t> head, int at = 0, std::uint8_t byte = 0) {
+    return [head, at, byte] {
+      std::vector<std::uint8_t> m(511, 0);
+      m[0] = 1;  // buffer 1
+      std::copy(head.begin(), head.end(), m.begin() + 1);
+      if (at > 0) m[static_cast<std::size_t>(at)] = byte;
+      return m;
+    };
+  };
+  const auto gun = [](int byte) {
+    return [byte] {
+      std::vector<std::uint8_t> g(63, 0);
+      g[static_cast<std::size_t>(byte)] = 0xFF;
+      return g;
+    };
+  };
+  const Case cases[] = {
+      {"byte 0", 0x11, 0x007B, general([](auto& g) { g[0] = 0x65; }), "byte 0 is 0x65, not 0x64"},
+      {"rate code", 0x11, 0x007B, general([](auto& g) { g[2] = 0x05; }), "report-rate code 5"},
+      {"level count", 0x11, 0x007B, general([](auto& g) { g[3] = 0x25; }), "level count 5, but 6 levels are enabled"},
+      {"position", 0x11, 0x007B, general([](auto& g) { g[3] = 0x76; }), "position 7 of 6 enabled levels"},
+      {"code 0 of an enabled level", 0x21, 0x007B, general([](auto& g) { g[7] = 0; }),
+       "DPI code 0 of level 2 is not in the sensor's table"},
+      {"code past the table", 0x21, 0x007B, general([](auto& g) { g[5] = 22; }),
+       "DPI code 22 of level 0 is not in the sensor's table"},
+      {"Y code of separate levels", 0x31, 0x007B,
+       general([](auto& g) {
+         g[2] = 0x83;
+         for (int i = 5; i < 17; ++i) g[static_cast<std::size_t>(i)] = 4;
+         g[16] = 0;
+       }),
+       "DPI code 0 of level 5"},
+      {"169 events", 0x30, 0x0200, macro({0, 169}), "169 events pass the 506-byte bound"},
+      {"bytes after the events", 0x30, 0x0200, macro({0, 1, 0x50, 1, 4}, 1 + 2 + 3, 0x50),
+       "bytes after the 1 events are not zero"},
+      {"event type 0", 0x30, 0x0200, macro({0, 1, 0x00, 1, 4}), "event 0 has type 0"},
+      {"event type 7", 0x30, 0x0200, macro({0, 1, 0xF0, 1, 4}), "event 0 has type 7"},
+      {"gun without its key", 0x32, 0x0025, gun(3), "gun 2 has a colour, but no key carries gun number 2"},
+      {"gun 16", 0x32, 0x0025, gun(45), "gun 16 has a colour"},
+  };
+  GunKeys(0, {1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VirtualMouseState before = mouse->State();
+    test::LogCapture log;
+    EXPECT_FALSE(data->SetFeature(Block(c.block, c.fixed, c.payload())));
+    EXPECT_EQ(data->LastError(), EPIPE);
+    EXPECT_TRUE(log.Contains(c.logged));
+    const VirtualMouseState after = mouse->State();
+    EXPECT_EQ(after.general, before.general);
+    EXPECT_EQ(after.macros, before.macros);
+    EXPECT_EQ(after.gun_data, before.gun_data);
+  }
+  // The same blocks in their sound form are taken; gun 12 (the key snipe
+  // colour) and the red of gun 13 (the mode's gun byte) need no key.
+  EXPECT_TRUE(data->SetFeature(Block(0x11, 0x007B, SoundGeneral())));
+  EXPECT_TRUE(data->SetFeature(Block(0x30, 0x0200, macro({0, 1, 0x50, 1, 4})())));
+  std::vector<std::uint8_t> colours(63, 0);
+  colours[0] = 0x10;   // gun 1
+  colours[33] = 0x20;  // key snipe
+  colours[36] = 0x07;  // mode byte
+  EXPECT_TRUE(data->SetFeature(Block(0x32, 0x0025, colours)));
 }
 
 TEST_F(VirtualMouseTest, DebounceAndLiftOffCommands) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include "base/bytes.h"
 
@@ -34,6 +36,91 @@ int PositionOf(int level, std::uint8_t disabled) {
 }
 
 int EnabledCount(std::uint8_t disabled) { return 8 - std::popcount(disabled); }
+
+std::string Text(const char* format, int a, int b = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// The DPI codes each sensor takes, by the index the mouse reports: the
+// chip's list of values, coded 1..n (0..n-1 for 0x3335).
+struct SensorCodes {
+  int index;
+  int first;
+  int count;
+};
+constexpr SensorCodes kSensorCodes[] = {
+    {1, 1, 10},   {2, 1, 11},  {3, 1, 21},  {4, 1, 18},  {5, 1, 19},  {6, 1, 21},   {7, 1, 14},   {8, 1, 16},
+    {9, 1, 100},  {11, 1, 59}, {12, 1, 8},  {14, 1, 73}, {15, 1, 170}, {16, 1, 134}, {17, 0, 160}, {19, 1, 24},
+};
+
+// What is wrong with a general-data write (empty: nothing).
+std::string GeneralFault(std::span<const std::uint8_t> data, std::uint8_t sensor_index) {
+  namespace gb = general_byte;
+  if (data[gb::kMagic] != 0x64) return Text("byte 0 is 0x%02x, not 0x64", data[gb::kMagic]);
+  const int rate = data[gb::kRate] & 0x0F;
+  if (rate < 1 || rate > 4) return Text("report-rate code %d", rate);
+  const std::uint8_t disabled = data[gb::kDisabled];
+  const int enabled = EnabledCount(disabled);
+  const int count = data[gb::kLevels] & 0x0F;
+  const int position = data[gb::kLevels] >> 4;
+  if (count != enabled) return Text("level count %d, but %d levels are enabled", count, enabled);
+  if (position > enabled) return Text("current level at position %d of %d enabled levels", position, enabled);
+  const SensorCodes* codes = nullptr;
+  for (const SensorCodes& c : kSensorCodes) {
+    if (c.index == sensor_index) codes = &c;
+  }
+  if (codes == nullptr) return {};
+  const bool separate = (data[gb::kRate] & 0x80) != 0;
+  for (int level = 0; level < 8; ++level) {
+    if ((disabled >> level) & 1) continue;
+    for (int axis = 0; axis < (separate ? 2 : 1); ++axis) {
+      const int code = data[gb::kDpiCodes + (separate ? 2 * level + axis : level)];
+      if (code < codes->first || code >= codes->first + codes->count) {
+        return Text("DPI code %d of level %d is not in the sensor's table", code, level);
+      }
+    }
+  }
+  return {};
+}
+
+// What is wrong with a hardware macro (the 510 bytes of a buffer).
+std::string MacroFault(std::span<const std::uint8_t> macro) {
+  constexpr int kBound = 506;
+  const int events = GetBe16(macro.data());
+  const int end = 2 + 3 * events;
+  if (end > kBound) return Text("%d events pass the %d-byte bound", events, kBound);
+  for (int e = 0; e < events; ++e) {
+    const int type = (macro[2 + 3 * e] >> 4) & 0x07;
+    if (type < 1 || type > 6) return Text("event %d has type %d", e, type);
+  }
+  if (!AllZero(macro.subspan(static_cast<std::size_t>(end)))) {
+    return Text("bytes after the %d events are not zero", events);
+  }
+  return {};
+}
+
+// What is wrong with the gun colours: a colour for a gun number that no
+// key matrix carries (low byte 0x60 | number).
+std::string GunFault(std::span<const std::uint8_t> colours,
+                     const std::array<std::array<std::uint32_t, kMouseMatrixKeys>, kVirtualMouseModes>& matrices) {
+  constexpr int kSnipeEntry = 11;  // bytes 33..35
+  constexpr int kModeByte = 36;    // the red of gun 13
+  for (int gun = 1; gun <= kGunDataSize / 3; ++gun) {
+    const int at = 3 * (gun - 1);
+    if (at / 3 == kSnipeEntry) continue;
+    bool coloured = false;
+    for (int b = at; b < at + 3; ++b) coloured = coloured || (b != kModeByte && colours[b] != 0);
+    if (!coloured) continue;
+    bool carried = false;
+    for (const auto& matrix : matrices) {
+      for (const std::uint32_t code : matrix) carried = carried || (code & 0xFF) == static_cast<std::uint32_t>(0x60 | gun);
+    }
+    if (!carried || gun > 15) return Text("gun %d has a colour, but no key carries gun number %d", gun, gun);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -146,6 +233,9 @@ int VirtualMouse::HandleData(std::span<const std::uint8_t> report) {
   if ((block == 0x11 || block == 0x21 || block == 0x31) && fixed == 0x007B) {
     auto& page = state_.general[index];
     const std::uint8_t sensor = page[general_byte::kSensor] & 0x3F;
+    if (const std::string fault = GeneralFault(payload.first(kGeneralWriteSize), sensor); !fault.empty()) {
+      return RefuseContent("general data of page " + std::to_string(index + 1) + ": " + fault);
+    }
     std::copy_n(payload.begin(), kGeneralWriteSize, page.begin());
     // The sensor index is the hardware's; a write cannot change it.
     page[general_byte::kSensor] = static_cast<std::uint8_t>((page[general_byte::kSensor] & 0xC0) | sensor);
@@ -160,10 +250,17 @@ int VirtualMouse::HandleData(std::span<const std::uint8_t> report) {
   if (block == 0x30 && fixed == 0x0200) {
     const int buffer = payload[0];
     if (buffer < 1) return EPIPE;
-    state_.macros[buffer].assign(payload.begin() + 1, payload.begin() + 1 + kMouseMacroSize);
+    const auto macro = payload.subspan(1, kMouseMacroSize);
+    if (const std::string fault = MacroFault(macro); !fault.empty()) {
+      return RefuseContent("macro buffer " + std::to_string(buffer) + ": " + fault);
+    }
+    state_.macros[buffer].assign(macro.begin(), macro.end());
     return 0;
   }
   if (block == 0x32 && fixed == 0x0025) {
+    if (const std::string fault = GunFault(payload.first(kGunDataSize), state_.matrix); !fault.empty()) {
+      return RefuseContent("gun colours: " + fault);
+    }
     std::array<std::uint8_t, kGunDataSize> gun{};
     std::copy_n(payload.begin(), kGunDataSize, gun.begin());
     state_.gun_data = gun;

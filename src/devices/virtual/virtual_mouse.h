@@ -9,7 +9,8 @@
 //   11 / 21 / 31  select general-data page 1 / 2 / 3 for the next GET on the data collection
 //   1A v          debounce v
 //   1B lod fix    lift-off value (for the current mode) and fix line
-// Any other command answers the GET with its own bytes back.
+// Any other command stalls (EPIPE); a GET on the command collection answers
+// the last accepted command's bytes (the mode query with the mode filled in).
 //
 // Data blocks (report 4: byte 1 block, bytes 2..3 a fixed big-endian value,
 // bytes 4..7 zero, payload from byte 8):
@@ -20,6 +21,17 @@
 //   32 0025        gun colours: 63 bytes (21 x R, G, B)
 // A GET on the data collection answers the selected page: byte 1 = the
 // select command, payload = the 500 bytes of the page.
+//
+// What the firmware reads of the content, and refuses when it is wrong:
+//   general data   byte 0 = 0x64; rate code 1..4; byte 3's level count = the
+//                  levels byte 4 leaves enabled, its position within them;
+//                  each enabled level's DPI code(s) inside the table of the
+//                  mouse's own sensor
+//   macro buffer   the event count (big-endian) within the 506-byte bound,
+//                  every event of type 1..6, nothing after the last event
+//   gun colours    a colour only for gun numbers that a key matrix carries
+//                  (entry 12, bytes 33..35, is the key snipe colour; byte 36
+//                  the mode's gun byte)
 #pragma once
 
 #include <array>

@@ -1,7 +1,11 @@
 // The mouse pad's firmware: one collection on the vendor usage page 0xFF00,
 // usage 1, with a 27-byte feature report 0x30 that carries the pad's general
 // data both ways (bytes 1..26): two device bytes, the effect number, speed
-// and brightness, the option byte and up to seven R, G, B colours.
+// and brightness, the option byte and up to seven R, G, B colours. The pad
+// refuses data whose effect number (0..10) or brightness code (1..4) it
+// does not have, or whose option byte does not fit the effect: the
+// direction bit 0x80 on effects 1 and 3, the number of colours on effect 4
+// (nothing after them), 0 on the others.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace nimbrel {
 namespace {
@@ -19,6 +20,23 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 bool HeaderIs(std::span<const std::uint8_t> report, std::uint8_t byte2, bool with_length) {
   return report[2] == byte2 && report[3] == 0 && report[4] == (with_length ? 0x40 : 0) && report[5] == 0 &&
          report[6] == 0 && report[7] == 0;
+}
+
+// The configuration block carries its fixed markers 5A A5 at bytes 62, 63.
+constexpr int kConfigMarker = 62;
+
+// What is wrong with a macro page (empty: nothing): eight macros of 128
+// bytes; a used one starts with a repeat count of at least 1 and never
+// reaches its last two bytes.
+std::string MacroPageFault(std::span<const std::uint8_t> page) {
+  constexpr int kMacroSize = 128;
+  for (int m = 0; m < kTarnMatrixSize / kMacroSize; ++m) {
+    const auto macro = page.subspan(static_cast<std::size_t>(m * kMacroSize), kMacroSize);
+    if (AllZero(macro)) continue;
+    if (macro[0] == 0 && macro[1] == 0) return "macro " + std::to_string(m) + ": repeat count 0";
+    if (macro[126] != 0 || macro[127] != 0) return "macro " + std::to_string(m) + ": bytes 126, 127 not zero";
+  }
+  return {};
 }
 
 }  // namespace
@@ -97,6 +115,9 @@ int VirtualTarnKeyboard::HandleData(std::span<const std::uint8_t> report) {
   switch (report[1]) {
     case 0x03:
       if (!HeaderIs(report, 0, false)) return EPIPE;
+      if (payload[kConfigMarker] != 0x5A || payload[kConfigMarker + 1] != 0xA5) {
+        return RefuseContent("configuration block without its markers 5A A5 at bytes 62, 63");
+      }
       std::copy_n(payload.begin(), kTarnConfigSize, state_.config.begin());
       ++state_.config_writes;
       return 0;
@@ -109,6 +130,9 @@ int VirtualTarnKeyboard::HandleData(std::span<const std::uint8_t> report) {
       const std::uint8_t page = report[2];
       if (page < 0xCC || page > 0xD8 || (page - 0xCC) % 4 != 0 || !HeaderIs(report, page, true)) return EPIPE;
       const int index = (page - 0xCC) / 4;
+      if (const std::string fault = MacroPageFault(payload.first(kTarnMatrixSize)); !fault.empty()) {
+        return RefuseContent("macro page " + std::to_string(index) + ": " + fault);
+      }
       std::copy_n(payload.begin(), kTarnMatrixSize, state_.macro_pages[index].begin());
       ++state_.macro_page_writes[index];
       return 0;

@@ -8,9 +8,12 @@
 //   83            the 136-byte configuration block: byte 1 = 83, bytes 8..143
 //   84 C8         the key matrix: byte 1 = 84, byte 2 = C8, bytes 8..1031
 // Data blocks (report 6: header bytes 1..7 as listed, the others 0):
-//   03                 configuration block, 136 bytes
+//   03                 configuration block, 136 bytes (refused without its
+//                      markers 5A A5 at bytes 62, 63)
 //   04 C8 00 40        key matrix, 1024 bytes (256 codes, most significant byte first)
-//   05 v 00 40         macro page v = CC, D0, D4, D8, 1024 bytes
+//   05 v 00 40         macro page v = CC, D0, D4, D8, 1024 bytes: eight macros
+//                      of 128 bytes; a used one is refused with a repeat
+//                      count of 0 or anything in its last two bytes
 //   08 A8 00 40        effect colours: bytes 8..28 zero, the table from byte 29 (1003 bytes)
 //   09 v 00 40         LED matrix at address v, 792 bytes
 #pragma once
