@@ -227,7 +227,8 @@ MouseKeyTables KeyCfgTables(const KeyCfgImage& image) {
 
 std::optional<KeyCfgImage> ReadKeyCfg(const fs::path& data_dir) {
   const FileRead r = ReadExchangeFile(data_dir / kKeyCfgFile, kKeyCfgSize);
-  if (r.what != FileRead::kOk || r.size != kKeyCfgSize || r.bytes.size() != kKeyCfgSize) return std::nullopt;
+  // A longer file gives its first 27748 bytes; a shorter one nothing.
+  if (r.what != FileRead::kOk || r.bytes.size() != kKeyCfgSize) return std::nullopt;
   KeyCfgImage image;
   std::memcpy(static_cast<void*>(&image), r.bytes.data(), kKeyCfgSize);
   return image;
@@ -592,8 +593,13 @@ ExchangeResult ImportKeyCfg(ExchangeContext& ctx, bool mouse_selected) {
     ctx.prompts.ShowMessage("Open keycfg failed");
     return ExchangeResult::kRefused;
   }
-  // A file longer than an image is not one either.
-  const bool whole = read.what == FileRead::kOk && read.size == kKeyCfgSize;
+  // The first 27748 bytes of a longer file are the image; a shorter one
+  // is refused.
+  const bool whole = read.what == FileRead::kOk && read.bytes.size() == kKeyCfgSize;
+  if (whole && read.size > kKeyCfgSize) {
+    g_pfnLog("ImportKeyCfg: %s has %ju bytes, the first %zu are read", PathText(*source).c_str(), read.size,
+             kKeyCfgSize);
+  }
   KeyCfgCheck check = CheckKeyCfgFile(whole ? std::span<const std::uint8_t>(read.bytes)
                                             : std::span<const std::uint8_t>());
   if (!check.image) {

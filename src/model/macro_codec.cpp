@@ -57,8 +57,11 @@ void DecryptRecord(std::uint8_t* bytes) {
   }
 }
 
+// A record read from a file: its magic and a terminated name. Its id may
+// be 0 (a time-based id can come out so); the readers that put records in
+// a list give such a record an id of its own.
 std::optional<StMacro> Valid(const StMacro& m) {
-  if (!IsValidMacro(m)) return std::nullopt;
+  if (m.magic.get() != kMacroMagic || !m.NameTerminated()) return std::nullopt;
   return m;
 }
 
@@ -97,10 +100,13 @@ MacroFileBytes EncodeMacro(const StMacro& record, bool protect) {
 }
 
 std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOptions options) {
-  if (bytes.size() < kMacroRecordSize) return std::nullopt;
   if (options.require_exact && bytes.size() != kMacroRecordSize) return std::nullopt;
-  StMacro m;
-  std::memcpy(m.bytes(), bytes.data(), kMacroRecordSize);
+  // The bytes a shorter file lacks are zero: for a plain record and the
+  // rotated form that is exact (zero events end the list); an enciphered
+  // record cannot be read without its missing blocks.
+  const bool short_read = bytes.size() < kMacroRecordSize;
+  StMacro m = ZeroMacro();
+  std::memcpy(m.bytes(), bytes.data(), std::min(bytes.size(), kMacroRecordSize));
 
   if (options.accept_plain && m.magic.get() == kMacroMagic) return Valid(m);
 
@@ -113,6 +119,7 @@ std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOp
     if (r.magic.get() == kMacroMagic && r.MacroID.get() != 0) return Valid(r);
   }
 
+  if (short_read) return std::nullopt;
   // The magic sits in the first block: anything else is refused before the
   // rest is decrypted.
   std::uint32_t first[2] = {GetLe32(m.bytes()), GetLe32(m.bytes() + 4)};

@@ -23,15 +23,18 @@ struct DecodeOptions {
   // always decodes.
   bool accept_plain = false;
   // The picker and the single-file imports take only a read of exactly 1480
-  // bytes. The other readers look at the first 1480 bytes of a longer file;
-  // a shorter one is no record (padding it with zeros would decrypt the
-  // missing blocks into random events).
+  // bytes. The other readers look at the first 1480 bytes of a longer file
+  // and read a shorter plain or rotated record as if the missing bytes were
+  // zero (zero events end the list); a shorter enciphered one is no record
+  // (its missing blocks would decipher into random events).
   bool require_exact = false;
 };
 
-// The record the bytes hold, when it is valid (IsValidMacro): plain (when
-// accepted), the older form whose bytes were each rotated right by two bits
-// (first word 0xBEFE2228), or TEA.
+// The record the bytes hold, when it has the magic and a terminated name:
+// plain (when accepted), the older form whose bytes were each rotated right
+// by two bits (first word 0xBEFE2228; its id must not be 0), or TEA. A plain
+// or enciphered record may carry id 0; the readers that fill a list give it
+// an id of its own.
 std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOptions options = {});
 
 // TEA, 32 rounds, on one block of two words (exposed for tests).

@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "base/utf.h"
 #include "model/macro_codec.h"
+#include "model/macro_list.h"
 
 namespace nimbrel {
 
@@ -104,6 +105,36 @@ bool IsPlainName(const std::string& name) {
     if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
   }
   return true;
+}
+
+// Decodes what a reader got from `path`; a short file it cannot read
+// (an enciphered record whose missing blocks would decipher into noise) is
+// logged with the file and why.
+std::optional<StMacro> DecodeFile(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                  DecodeOptions options = {}) {
+  auto record = DecodeMacro(bytes, options);
+  if (!record && bytes.size() < kMacroRecordSize) {
+    g_pfnLog("%s: %zu of %zu bytes, not a plain or rotated record; skipped (an enciphered record needs all of them)",
+             PathText(path).c_str(), bytes.size(), kMacroRecordSize);
+  }
+  return record;
+}
+
+// A record whose time-based id came out as 0 is given an id of its own (the
+// lowest one the list does not use, or a new time-based one when the scan
+// makes ids), logged, and marked so that its file is written back with it.
+void GiveOwnId(StMacro& record, const MacroList& list, TimeIdMaker* ids, const fs::path& path) {
+  if (record.MacroID.get() != 0) return;
+  std::uint32_t id = 0;
+  if (ids) {
+    id = NewMacroId(*ids, list);
+  } else {
+    for (id = 1; id < 0x1000000u && list.FindMacro(id) != nullptr; ++id) {
+    }
+  }
+  g_pfnLog("%s: macro id 0, new id 0x%x", PathText(path).c_str(), id);
+  record.MacroID = id;
+  record.flags = record.flags.get() | kMacroHeaderChanged;
 }
 
 const char* FlushName(MacroKind kind) {
@@ -217,7 +248,7 @@ CopyResult MyCopyFile(const fs::path& destination, const fs::path& source, bool 
     g_pfnLog("MyCopyFile: %s, error=0x%x", PathText(source).c_str(), static_cast<unsigned>(EIO));
     return CopyResult::kFailed;
   }
-  auto record = DecodeMacro(*bytes);
+  auto record = DecodeFile(source, *bytes);
   if (!record) return CopyResult::kSkipped;
   if (set_mid) {
     if (mid != 0) record->Mid = static_cast<std::uint8_t>(mid);
@@ -365,7 +396,9 @@ int ScanLevel(const fs::path& folder, int depth, MacroTree* tree, TreeNode paren
     if (!scan.any_extension && !HasExtension(e.name, ext)) continue;
     const auto bytes = ReadMacroFile(e.path);
     if (!bytes) continue;
-    auto record = DecodeMacro(*bytes, DecodeOptions{scan.accept_plain, false});
+    // The picker takes only whole records; the other scans read a shorter
+    // plain or rotated file as if the rest were zero.
+    auto record = DecodeFile(e.path, *bytes, DecodeOptions{scan.accept_plain, scan.any_extension});
     if (!record) continue;
     if (scan.check_family) {
       if (record->Mid != 0 && record->Mid != scan.mid) continue;
@@ -377,6 +410,7 @@ int ScanLevel(const fs::path& folder, int depth, MacroTree* tree, TreeNode paren
       record->flags = record->flags.get() | kMacroHeaderChanged;
       if (!EqualsNoCase(record->Name(), label)) record->SetName(label);
     }
+    if (list) GiveOwnId(*record, *list, ids, e.path);
     if (list && !list->AddMacro(*record)) {
       g_pfnLog("ScanMacroFolder: list full, %s skipped", PathText(e.path).c_str());
       continue;
@@ -412,9 +446,11 @@ int LoadOrgMacFolder(const fs::path& orgmac, MacroList& macros, MacroList& bulle
     if (!is_bullet && !is_macro) continue;
     const auto bytes = ReadMacroFile(e.path);
     if (!bytes) continue;
-    const auto record = DecodeMacro(*bytes);
+    auto record = DecodeFile(e.path, *bytes);
     if (!record) continue;
-    if ((is_bullet ? bullets : macros).AddMacro(*record)) ++added;
+    MacroList& list = is_bullet ? bullets : macros;
+    GiveOwnId(*record, list, nullptr, e.path);
+    if (list.AddMacro(*record)) ++added;
   }
   return added;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "app/log.h"
 #include "base/file_io.h"
 #include "base/utf.h"
 
@@ -55,9 +56,33 @@ std::string CutChars(std::string_view utf8, std::size_t max_chars) {
   return std::string(utf8);
 }
 
+bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return Utf16ToUtf8(Utf8ToUtf16(raw)) == raw;
+}
+
+// Windows-1252: 0x80..0x9F hold the typographic marks and a few letters;
+// the five codes the code page leaves open map to the C1 controls, as the
+// Windows conversion does. Everything else is Latin-1.
+std::string Windows1252ToUtf8(std::span<const std::uint8_t> bytes) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::u16string wide;
+  wide.reserve(bytes.size());
+  for (const std::uint8_t b : bytes) wide.push_back(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t{b});
+  return Utf16ToUtf8(wide);
+}
+
 }  // namespace
 
+bool IsWindows1252Text(std::span<const std::uint8_t> bytes) {
+  return !HasUtf16Bom(bytes) && !HasUtf8Bom(bytes) && !IsValidUtf8(bytes);
+}
+
 std::string DecodeSettingsText(std::span<const std::uint8_t> bytes) {
+  if (IsWindows1252Text(bytes)) return Windows1252ToUtf8(bytes);
   if (HasUtf16Bom(bytes)) {
     std::u16string wide;
     wide.reserve(bytes.size() / 2);
@@ -92,6 +117,9 @@ int ParseProfileInt(std::string_view text) {
 IniFile IniFile::Load(const std::filesystem::path& path) {
   const auto bytes = ReadWholeFile(path);
   if (!bytes) return IniFile();
+  if (IsWindows1252Text(*bytes)) {
+    g_pfnLog("%s: no byte-order mark and not UTF-8, read as Windows-1252", path.string().c_str());
+  }
   return Parse(*bytes);
 }
 
@@ -104,13 +132,16 @@ IniFile IniFile::ParseText(std::string_view text) {
     const std::string_view t = Trim(line);
     if (t.empty() || t.front() == ';') continue;
     if (auto name = SectionName(t)) {
+      // The lookups read the first occurrence of a section: the lines of a
+      // repeated one are left out, not merged into it.
       const std::string lower = AsciiLower(*name);
-      auto it = ini.section_index_.find(lower);
-      if (it == ini.section_index_.end()) {
-        it = ini.section_index_.emplace(lower, ini.sections_.size()).first;
-        ini.sections_.emplace_back();
+      if (ini.section_index_.count(lower)) {
+        current = nullptr;
+        continue;
       }
-      current = &ini.sections_[it->second];
+      ini.section_index_.emplace(lower, ini.sections_.size());
+      ini.sections_.emplace_back();
+      current = &ini.sections_.back();
       continue;
     }
     if (current == nullptr) continue;

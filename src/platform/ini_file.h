@@ -2,7 +2,8 @@
 // functions: section and key names compare without case, blanks around keys
 // and values are trimmed, a value in matching quotes loses them, the first
 // occurrence of a section and of a key wins, lines starting with ';' are
-// comments. Files are UTF-8 (with or without BOM) or UTF-16LE with BOM.
+// comments. Files are UTF-8 (with or without BOM) or UTF-16LE with BOM; a
+// file without BOM that is not valid UTF-8 is read as Windows-1252 (logged).
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,12 @@ class IniFile {
 int ParseProfileInt(std::string_view text);
 
 // Decodes a settings or text file to UTF-8: UTF-16LE with BOM, UTF-8 with
-// or without BOM. Invalid sequences become U+FFFD.
+// or without BOM. A file without BOM that is not valid UTF-8 is a product
+// file saved in a Windows code page: it is read as Windows-1252, so that its
+// texts keep their letters. Invalid UTF-16 becomes U+FFFD.
 std::string DecodeSettingsText(std::span<const std::uint8_t> bytes);
+// True for such a file (no BOM, not valid UTF-8).
+bool IsWindows1252Text(std::span<const std::uint8_t> bytes);
 
 // Writes one key in place: the rest of the file stays as it was (encoding,
 // comments, order), a missing key is added at the end of its section and a

@@ -62,6 +62,30 @@ TEST(KeyboardDescription, KeyLines) {
   EXPECT_EQ(kb.MaxEftKeyIndex, 5);
 }
 
+// A KBKEY line's parameter goes to a raw hardware function only (besides
+// the modifiers of a key combination); FN and GEST lines give it to every
+// kind but the key combination.
+TEST(KeyboardDescription, OnlyARawHardwareKeyTakesTheKbkeyParameter) {
+  auto l = LoadKeyboard(
+      "[KB]\nShowGest=1\n[KBKEY]\n"
+      "K1=1,2,30,40,3,26,55,1,1\n"
+      "K2=1,2,30,40,8,B5,7,2,2\n"
+      "K3=1,2,30,40,9,2,77,3,3\n"
+      "K4=1,2,30,40,5,0,12345,4,4\n"
+      "[FN]\nK1=3,27,66,0\n"
+      "[GEST]\nK1=8,B5,9,5\n");
+  const auto& keys = l->d.Kb.g_defKEY;
+  ASSERT_EQ(l->d.Kb.nKeyNum, 4);
+  EXPECT_EQ(keys[0].FunID, 0x03000026u);
+  EXPECT_EQ(keys[0].Param, 0u);
+  EXPECT_EQ(keys[1].FunID, 0x080000B5u);
+  EXPECT_EQ(keys[1].Param, 0u);
+  EXPECT_EQ(keys[2].Param, 0x77u);
+  EXPECT_EQ(keys[3].Param, 0u);
+  EXPECT_EQ(keys[0].FnKey.Param, 0x66u);
+  EXPECT_EQ(l->d.Kb.gestures[0].Param, 9u);
+}
+
 TEST(KeyboardDescription, DuplicateMatrixIndexesWithTheDebugLog) {
   const std::string cfg = "[KBKEY]\nK1=0,0,1,1,2,41,0,5,1\nK2=0,0,1,1,2,42,0,6,2\nK3=0,0,1,1,2,43,0,5,3\n";
   EXPECT_TRUE(LoadKeyboard(cfg, 0)->prompts.messages().empty());

@@ -444,6 +444,17 @@ TEST(ProfileTemplates, ModesAreCopiedAndMissingFilesLeaveZero) {
   EXPECT_EQ(l->d.templates[3][0][0].FunID, 0u);
 }
 
+// A custom key (kind 8 id 0xAD) in a template sets the description's
+// custom-key value, as one in a sensor section does.
+TEST(ProfileTemplates, ACustomKeySetsTheCustomKeyValue) {
+  auto l = LoadMouse(std::string(kMs) + Sensor3360());
+  ASSERT_EQ(l->d.Ms.dwCustomKey, 0u);
+  const IniFile pro = IniFile::ParseText("[PRO1]\nK1_1=1,11,0,1\nK2_1=8,AD,1234,2\n");
+  ReadProfileTemplates(pro, l->prompts, l->d);
+  EXPECT_EQ(l->d.templates[0][0][1].Param, 0x1234u);
+  EXPECT_EQ(l->d.Ms.dwCustomKey, 0x1234u);
+}
+
 }  // namespace
 }  // namespace nimbrel
 

@@ -123,10 +123,11 @@ TEST_F(KeyCfgExchange, BadFilesAreRefusedWithTheirMessage) {
       {"empty", {}, "Read keycfg failed."},
       {"magic only", std::vector<std::uint8_t>(good.begin(), good.begin() + 4), "Read keycfg failed."},
       {"one byte short", std::vector<std::uint8_t>(good.begin(), good.end() - 1), "Read keycfg failed."},
-      {"one byte long", [&] { auto b = good; b.push_back(1); return b; }(), "Read keycfg failed."},
       {"zero-filled", std::vector<std::uint8_t>(good.size(), 0), "This is not a valid keycfg"},
       {"random", random, "This is not a valid keycfg"},
       {"wrong magic", [&] { auto b = good; b[3] ^= 0x80; return b; }(), "This is not a valid keycfg"},
+      {"longer, wrong magic", [&] { auto b = good; b[3] ^= 0x80; b.push_back(1); return b; }(),
+       "This is not a valid keycfg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -142,6 +143,20 @@ TEST_F(KeyCfgExchange, BadFilesAreRefusedWithTheirMessage) {
   prompts.Clear();
   EXPECT_EQ(Import(files / "missing.kyg"), ExchangeResult::kRefused);
   EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"Open keycfg failed"}));
+}
+
+// A longer file: its first 27748 bytes are the configuration.
+TEST_F(KeyCfgExchange, ALongerFileIsReadToItsImagesEnd) {
+  AddCurrent("Work");
+  auto bytes = FileBytes(Export("good.kyg"));
+  ASSERT_EQ(bytes.size(), sizeof(KeyCfgImage));
+  const std::vector<std::uint8_t> image = bytes;
+  bytes.resize(bytes.size() + 100, 0xAB);
+  PutBytes(files / "long.kyg", bytes);
+  prompts.Clear();
+  EXPECT_EQ(Import(files / "long.kyg"), ExchangeResult::kDone);
+  EXPECT_TRUE(prompts.texts().empty());
+  EXPECT_EQ(FileBytes(data / "keycfg.kyg"), image);
 }
 
 TEST_F(KeyCfgExchange, GarbageSlotsBehindAValidMagicAreSkipped) {
@@ -173,11 +188,20 @@ TEST(KeyCfgRead, OnlyAWholeFileIsRead) {
   image.magic = kKeyCfgMagic;
   ASSERT_TRUE(WriteKeyCfg(data.path(), image));
   EXPECT_TRUE(ReadKeyCfg(data.path()));
-  for (const std::size_t size : {std::size_t{0}, std::size_t{27747}, std::size_t{27749}}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{27747}}) {
     std::vector<std::uint8_t> bytes(size, 0);
     PutBytes(data / "keycfg.kyg", bytes);
     EXPECT_FALSE(ReadKeyCfg(data.path())) << size;
   }
+  // A longer one gives its first 27748 bytes.
+  std::vector<std::uint8_t> longer(reinterpret_cast<const std::uint8_t*>(&image),
+                                   reinterpret_cast<const std::uint8_t*>(&image) + sizeof image);
+  longer.push_back(0x55);
+  PutBytes(data / "keycfg.kyg", longer);
+  const auto read = ReadKeyCfg(data.path());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->magic, kKeyCfgMagic);
+  ASSERT_TRUE(WriteKeyCfg(data.path(), image));
   // No leftovers of the atomic write beside the file.
   EXPECT_EQ(FilesUnder(data.path()), (std::vector<std::string>{"keycfg.kyg"}));
 }

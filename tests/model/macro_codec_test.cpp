@@ -99,9 +99,12 @@ TEST(MacroCodec, BadInputGivesNoRecord) {
   wrong_magic.magic = 0xFAFB88A1u;
   EXPECT_FALSE(DecodeMacro(EncodeMacro(wrong_magic)));
 
+  // Id 0 is a record still (a time-based id can come out so); the readers
+  // that fill a list give it an id of its own.
   StMacro zero_id = good;
   zero_id.MacroID = 0;
-  EXPECT_FALSE(DecodeMacro(EncodeMacro(zero_id)));
+  ASSERT_TRUE(DecodeMacro(EncodeMacro(zero_id)));
+  EXPECT_EQ(DecodeMacro(EncodeMacro(zero_id))->MacroID.get(), 0u);
 
   StMacro open_name = good;
   for (auto& u : open_name.name) u = 0x41;
@@ -115,7 +118,19 @@ TEST(MacroCodec, EveryWrongLength) {
     std::vector<std::uint8_t> b(len);
     std::memcpy(b.data(), valid.data(), std::min(len, valid.size()));
     EXPECT_FALSE(DecodeMacro(b, {.require_exact = true})) << len;
+    // A shorter enciphered record cannot be deciphered.
     EXPECT_EQ(DecodeMacro(b).has_value(), len > kMacroRecordSize) << len;
+  }
+  // A shorter plain record is read as if the rest were zero, where plain
+  // records are taken at all; never where the read must be whole.
+  const StMacro plain = SampleMacro(9, "Plain", 2);
+  for (std::size_t len : {8u, 106u, 122u, 1479u}) {
+    const std::span<const std::uint8_t> part(plain.bytes(), len);
+    const auto taken = DecodeMacro(part, {.accept_plain = true});
+    ASSERT_TRUE(taken) << len;
+    EXPECT_EQ(taken->MacroID.get(), 9u);
+    EXPECT_EQ(CountEvents(*taken, MacroKind::kMacro), len >= 122u ? 2 : 0) << len;
+    EXPECT_FALSE(DecodeMacro(part, {.accept_plain = true, .require_exact = true})) << len;
   }
   // Only the first 1480 bytes count.
   std::vector<std::uint8_t> longer = valid;

@@ -198,6 +198,58 @@ TEST(MacroScan, PlainRecordsAndThePickerScan) {
   EXPECT_EQ(Labels(picked), std::vector<std::string>{"any"});
 }
 
+// A shorter file: a plain or rotated record reads as if the missing bytes
+// were zero (zero events end the list); an enciphered one is skipped with a
+// log line naming it; the picker keeps to whole records.
+TEST(MacroScan, ShortFilesOfThePlainAndRotatedFormsLoad) {
+  TempDir dir;
+  const StMacro plain = SampleMacro(21, "plain", 2);
+  const StMacro old = SampleMacro(22, "old", 2);
+  const std::size_t cut = 106 + 2 * 8;  // the header and two events
+  test::WriteBytes(dir / "Mac/plain.mcf", plain.bytes(), cut);
+  std::vector<std::uint8_t> rotated(old.bytes(), old.bytes() + cut);
+  for (auto& b : rotated) b = static_cast<std::uint8_t>((b >> 2) | (b << 6));
+  test::WriteBytes(dir / "Mac/old.mcf", rotated.data(), rotated.size());
+  const MacroFileBytes enciphered = EncodeMacro(SampleMacro(23, "tea", 2));
+  test::WriteBytes(dir / "Mac/tea.mcf", enciphered.data(), cut);
+  LogCapture log;
+  MacroList list;
+  ScanMacroFolder(dir / "Mac", nullptr, kTreeTop, &list, MacroScan::Load(MacroKind::kMacro, Settings(0), 0x07));
+  ASSERT_EQ(list.Count(), 2u);
+  EXPECT_EQ(std::memcmp(list.FindMacro(21)->bytes(), plain.bytes(), kMacroRecordSize), 0);
+  EXPECT_EQ(std::memcmp(list.FindMacro(22)->bytes(), old.bytes(), kMacroRecordSize), 0);
+  EXPECT_EQ(list.FindMacro(23), nullptr);
+  EXPECT_TRUE(log.Contains("tea.mcf: 122 of 1480 bytes, not a plain or rotated record; skipped"));
+
+  MacroList orgmac, bullets;
+  EXPECT_EQ(LoadOrgMacFolder(dir / "Mac", orgmac, bullets), 1);  // the rotated one (no plain records there)
+  EXPECT_NE(orgmac.FindMacro(22), nullptr);
+
+  SimpleMacroTree picked;
+  ScanMacroFolder(dir / "Mac", &picked, kTreeTop, nullptr, MacroScan::Picker(MacroKind::kMacro, Settings(0)));
+  EXPECT_TRUE(Labels(picked).empty());
+}
+
+// A record whose time-based id came out as 0 is taken with an id of its own
+// (logged) and marked to be written back with it.
+TEST(MacroScan, ARecordWithIdZeroGetsAnIdOfItsOwn) {
+  TempDir dir;
+  WriteEncoded(dir / "Mac/a.mcf", SampleMacro(1, "a"));
+  WriteEncoded(dir / "Mac/zero.mcf", SampleMacro(0, "zero"));
+  WriteEncoded(dir / "Org/z.mcb", SampleMacro(0, "z"));
+  LogCapture log;
+  MacroList list;
+  ScanMacroFolder(dir / "Mac", nullptr, kTreeTop, &list, MacroScan::Load(MacroKind::kMacro, Settings(0), 0x07));
+  ASSERT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.At(1).Name(), "zero");
+  EXPECT_EQ(list.At(1).MacroID.get(), 2u);  // 1 is taken
+  EXPECT_EQ(list.At(1).flags.get() & kMacroHeaderChanged, kMacroHeaderChanged);
+  EXPECT_TRUE(log.Contains("zero.mcf: macro id 0, new id 0x2"));
+  MacroList macros, bullets;
+  EXPECT_EQ(LoadOrgMacFolder(dir / "Org", macros, bullets), 1);
+  EXPECT_EQ(bullets.At(0).MacroID.get(), 1u);
+}
+
 TEST(MacroScan, ImportGivesNewIdsAndNamesFromFiles) {
   TempDir dir;
   WriteEncoded(dir / "In/Renamed.mcf", SampleMacro(0x111, "Original"));

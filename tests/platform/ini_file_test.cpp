@@ -17,14 +17,17 @@ TEST(IniFile, FollowsProfileSemantics) {
       "Empty =\n"
       "Half='x\n"
       "[OPT]\n"
-      "Late=section repeated, merged into the first\n"
+      "Late=in a repeated section: not read\n"
+      "Num=1\n"
       "[other]\nTitle=other\n");
   EXPECT_EQ(ini.GetString("OPT", "TITLE"), "Quoted Title");
   EXPECT_EQ(ini.GetInt("opt", "num", 7), -42);
   EXPECT_EQ(ini.GetInt("opt", "empty", 7), 7);
   EXPECT_EQ(ini.GetInt("opt", "missing", 7), 7);
   EXPECT_EQ(ini.GetString("opt", "half"), "'x");
-  EXPECT_EQ(ini.GetString("opt", "late"), "section repeated, merged into the first");
+  // Lookups read the first occurrence of a section only.
+  EXPECT_EQ(ini.GetString("opt", "late", "absent"), "absent");
+  EXPECT_EQ(ini.Keys("opt"), (std::vector<std::string>{"Title", "Num", "Empty", "Half"}));
   EXPECT_EQ(ini.GetString("OTHER", "title"), "other");
   EXPECT_EQ(ini.GetString("opt", "Title", "", 6), "Quoted");
   EXPECT_EQ(ini.GetString("none", "x", "dflt"), "dflt");
@@ -52,6 +55,34 @@ TEST(IniFile, ReadsUtf16WithBomAndSurvivesGarbage) {
 
   std::string long_line = "[OPT]\nTitle=" + std::string(10 << 20, 'x') + "\n";
   EXPECT_EQ(IniFile::ParseText(long_line).GetString("OPT", "Title", "", 99).size(), 99u);
+}
+
+// A product file saved in a Windows code page (no BOM, not UTF-8) keeps its
+// letters: it is read as Windows-1252, and the log says so. UTF-8 files and
+// files with a BOM are read as before.
+TEST(IniFile, AFileThatIsNotUtf8IsReadAsWindows1252) {
+  test::TempDir dir;
+  const std::string cp1252 = "[OPT]\r\nTitle=Souris \xE9t\xE9 \x80 \x93 \x9F\r\nUSBString=M\xFCnchen\r\n";
+  const auto path = dir.Write("cfg.ini", cp1252);
+  test::LogCapture log;
+  const IniFile ini = IniFile::Load(path);
+  EXPECT_EQ(ini.GetString("OPT", "Title"), "Souris \u00E9t\u00E9 \u20AC \u201C \u0178");
+  EXPECT_EQ(ini.GetString("OPT", "USBString"), "M\u00FCnchen");
+  EXPECT_TRUE(log.Contains("cfg.ini: no byte-order mark and not UTF-8, read as Windows-1252"));
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* title;
+  } same[] = {
+      {"UTF-8", "[OPT]\nTitle=\xC3\xA9t\xC3\xA9\n", "\u00E9t\u00E9"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF[OPT]\nTitle=\xC3\xA9\n", "\u00E9"},
+      {"ASCII", "[OPT]\nTitle=plain\n", "plain"},
+  };
+  for (const auto& c : same) {
+    const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(IniFile::Parse(bytes).GetString("OPT", "Title"), c.title) << c.name;
+  }
 }
 
 TEST(IniFile, WritesOneKeyInPlace) {

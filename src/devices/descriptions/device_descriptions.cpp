@@ -107,13 +107,15 @@ void BuildDefaultMouseKeys(const GlobalSettings& gVar, UserPrompts& prompts, Dev
 int ReadProfileTemplates(const IniFile& procfg, UserPrompts& prompts, DeviceDescriptions& d) {
   const int key_num = d.pSensorCfg() ? d.pSensorCfg()->nKeyNum : 0;
   // The template lines use the description's gun and extra-function tables
-  // but leave the description itself as it is.
+  // and leave the description as it is, except that a custom key among them
+  // sets the custom-key value as the sensor sections' lines do.
   MouseDescription ms = d.Ms;
   for (int n = 1; n <= kProfileTemplates; ++n) {
     DescriptionSection s(procfg, FormatText("PRO%d", n), prompts, "ReadProfileTemplates");
     d.templates[n - 1] = MouseKeyTables{};
     ReadMouseKeyLines(s, ms, key_num, d.templates[n - 1]);
   }
+  d.Ms.dwCustomKey = ms.dwCustomKey;
   return kProfileTemplates;
 }
 

@@ -62,14 +62,17 @@ std::optional<std::vector<std::uint32_t>> ParseLine(std::string_view text, std::
   return out;
 }
 
-// Fills the function fields of a keyboard table entry (KBKEY, FN, GEST).
+// Fills the function fields of a keyboard table entry. A KBKEY line gives
+// its parameter to a key combination as its modifiers and, of the other
+// kinds, only to a raw hardware function; FN and GEST lines give it to every
+// kind but the key combination.
 template <typename Fields>
-void SetKbFunction(Fields& f, std::uint32_t kind, std::uint32_t code, std::uint32_t param, bool modifiers_from_param) {
+void SetKbFunction(Fields& f, std::uint32_t kind, std::uint32_t code, std::uint32_t param, bool kbkey_line) {
   kind &= 0xFF;
   if (kind == kKindKey) {
     f.FunID = 0x020000A0;
     f.Key1 = static_cast<std::uint8_t>(code);
-    f.Modifiers = modifiers_from_param ? static_cast<std::uint8_t>(param) : 0;
+    f.Modifiers = kbkey_line ? static_cast<std::uint8_t>(param) : 0;
     if (const std::uint8_t bit = LoneModifierBit(code)) {
       f.Key1 = 0;
       f.Modifiers = bit;
@@ -77,7 +80,7 @@ void SetKbFunction(Fields& f, std::uint32_t kind, std::uint32_t code, std::uint3
     }
   } else {
     f.FunID = (kind << 24) | (code & 0xFFFFFF);
-    f.Param = param;
+    if (!kbkey_line || kind == kKindHardware) f.Param = param;
   }
 }
 
