@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!check.image) __builtin_trap();
   for (const KindedMacro& km : KeyCfgMacros(*check.image)) {
     if (km.kind != 5 && km.kind != 12) __builtin_trap();
-    if (!IsValidMacro(km.record) || km.record.Buffer_ID != 0) __builtin_trap();
+    // Magic and a terminated name; the id may be 0 (the import gives it one).
+    if (km.record.magic.get() != kMacroMagic || !km.record.NameTerminated() || km.record.Buffer_ID != 0) {
+      __builtin_trap();
+    }
     if ((km.record.flags.get() & kMacroChangeBits) != 0) __builtin_trap();
   }
   const MouseKeyTables tables = KeyCfgTables(*check.image);

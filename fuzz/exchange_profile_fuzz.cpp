@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::all_of(slot.begin(), slot.end(), [](std::uint8_t b) { return b == 0; })) continue;
         StMacro m;
         std::copy(slot.begin(), slot.end(), m.bytes());
-        if (!IsValidMacro(m)) __builtin_trap();
+        // Magic and a terminated name; the id may be 0 (the import gives
+        // every slot a new one).
+        if (m.magic.get() != kMacroMagic || !m.NameTerminated()) __builtin_trap();
         if (m.Mid != 0 && m.Mid != mid) __builtin_trap();
         if (const auto name = SafeFileName(m.Name())) {
           if (name->find('/') != std::string::npos || *name == "." || *name == "..") __builtin_trap();

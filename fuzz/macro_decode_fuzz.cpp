@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const bool plain : {false, true}) {
     const auto record = DecodeMacro({data, size}, DecodeOptions{plain, false});
     if (!record) continue;
-    if (!IsValidMacro(*record)) __builtin_trap();
+    // A record has its magic and a terminated name; its id may be 0 (the
+    // readers that fill a list give it one of its own).
+    if (record->magic.get() != kMacroMagic || !record->NameTerminated()) __builtin_trap();
     if (CountEvents(*record, MacroKind::kMacro) > kMacroMaxEventsWalked) __builtin_trap();
     if (CountEvents(*record, MacroKind::kBullet) > kBulletMaxEventsWalked) __builtin_trap();
     HoldsOnlyAllowedMouseEvents(*record, 0x07);

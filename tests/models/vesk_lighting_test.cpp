@@ -192,7 +192,8 @@ TEST(VeskLighting, V3ReactionColours) {
   ExpectPage(r, want);
 }
 
-// All eight colours of a full mask go: the count 8, then bytes 113..136.
+// All eight colours of a full mask go: the count 8 (with bit 7 for the
+// record's option), then bytes 113..136.
 TEST(VeskLighting, V3ReactionSendsAllEightColours) {
   LightRig r(3);
   r.desc.Ms.ShowReaction = 2;
@@ -200,7 +201,7 @@ TEST(VeskLighting, V3ReactionSendsAllEightColours) {
   r.Block().led[0].dwColorMask = 0xFF;
   r.Block().nLedEffect = RecordOf(10);
   const auto want =
-      Expected(r.before(), {{{45, {10}}, {111, {0xA1, 0x08}}, {113, Sent({0, 1, 2, 3, 4, 5, 6, 7})}}});
+      Expected(r.before(), {{{45, {10}}, {111, {0xA1, 0x88}}, {113, Sent({0, 1, 2, 3, 4, 5, 6, 7})}}});
   ASSERT_EQ(r.Apply(0x0002), 1);
   ExpectPage(r, want);
 }

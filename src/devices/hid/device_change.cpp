@@ -58,10 +58,17 @@ void MouseArrived(const DeviceChangeConfig& c, const PlugDrivers& d, Pacer& pace
   if (!found) return;
   // A profile that records no sensor (0) is refitted like one made for
   // another sensor.
-  const std::optional<int> recorded = d.recorded_sensor ? d.recorded_sensor() : std::nullopt;
+  bool has_profile = false;
+  int recorded = 0;
+  if (d.recorded_sensor) {
+    if (const std::optional<int> r = d.recorded_sensor()) {
+      has_profile = true;
+      recorded = *r;
+    }
+  }
   const int detected = d.detected_sensor ? d.detected_sensor() : 0;
-  if (c.auto_switch && recorded && detected != 0 && *recorded != detected) {
-    g_pfnLog("Init UI Layout for 0x%x, Ms.ProVesk.nSensor=0x%x", detected, *recorded);
+  if (c.auto_switch && has_profile && detected != 0 && recorded != detected) {
+    g_pfnLog("Init UI Layout for 0x%x, Ms.ProVesk.nSensor=0x%x", detected, recorded);
     view.SensorChanged(detected);
   }
   view.SyncMode();
