@@ -77,9 +77,9 @@ TEST_F(HidrawVm, FeatureReportsReachTheDeviceState) {
   auto page = mouse->ReadGeneral(2);
   ASSERT_TRUE(page);
   EXPECT_TRUE(std::equal(page->begin(), page->end(), vm.set.mouse->State().general[1].begin()));
-  (*page)[2] = 0x83;
+  (*page)[2] = 0x02;  // 250 Hz
   EXPECT_EQ(mouse->WriteGeneral(2, std::span(page->data(), 140)), 1);
-  EXPECT_EQ(vm.set.mouse->State().general[1][2], 0x83);
+  EXPECT_EQ(vm.set.mouse->State().general[1][2], 0x02);
   EXPECT_EQ(mouse->SetDebounce(8), 1);
   EXPECT_EQ(vm.set.mouse->State().debounce, 8);
 
