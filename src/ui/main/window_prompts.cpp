@@ -100,6 +100,7 @@ void WindowPrompts::MessageBox(std::string_view title, std::string_view text) {
   const QString t = Q(title);
   const QString m = Q(text);
   OnGuiThread([&] {
+    if (redirect) return redirect->MessageBox(title, text);
     Modal(true);
     QMessageBox box(t == QLatin1String("Error") ? QMessageBox::Critical : QMessageBox::Warning, t, m,
                     QMessageBox::Ok, owner_.data());
@@ -111,6 +112,7 @@ void WindowPrompts::MessageBox(std::string_view title, std::string_view text) {
 void WindowPrompts::ShowMessage(std::string_view text) {
   const QString m = Q(text);
   OnGuiThread([&] {
+    if (redirect) return redirect->ShowMessage(text);
     Modal(true);
     nimbrel::ShowMsg(services_, owner_.data(), m);
     Modal(false);
@@ -121,6 +123,10 @@ bool WindowPrompts::AskYesNo(std::string_view text) {
   const QString m = Q(text);
   bool yes = false;
   OnGuiThread([&] {
+    if (redirect) {
+      yes = redirect->AskYesNo(text);
+      return;
+    }
     Modal(true);
     yes = nimbrel::AskYesNo(services_, owner_.data(), m);
     Modal(false);
@@ -133,6 +139,10 @@ std::optional<std::string> WindowPrompts::AskText(std::string_view prompt, std::
   const QString init = Q(initial);
   std::optional<std::string> out;
   OnGuiThread([&] {
+    if (redirect) {
+      out = redirect->AskText(prompt, initial);
+      return;
+    }
     Modal(true);
     CMsgDlg dlg(services_, owner_.data(), CMsgDlg::kTextInput, p);
     if (dlg.Edit()) dlg.Edit()->setText(init);
@@ -145,6 +155,10 @@ std::optional<std::string> WindowPrompts::AskText(std::string_view prompt, std::
 std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const FileChoice& choice) {
   std::optional<std::filesystem::path> out;
   OnGuiThread([&] {
+    if (redirect) {
+      out = redirect->ChooseFile(choice);
+      return;
+    }
     Modal(true);
     QFileDialog dlg(owner_.data(), Q(choice.title));
     dlg.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

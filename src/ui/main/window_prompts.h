@@ -38,6 +38,9 @@ class WindowPrompts : public QObject, public UserPrompts {
   bool Closed() const;
   // Called around each pop-up (the window's SetModalFlag).
   std::function<void(bool)> on_modal;
+  // When set, every call goes there instead of to a pop-up (tests answer
+  // the window's questions this way).
+  UserPrompts* redirect = nullptr;
 
  protected:
   bool event(QEvent* e) override;

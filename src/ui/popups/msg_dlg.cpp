@@ -88,9 +88,9 @@ CMsgDlg::CMsgDlg(const UiServices& services, QWidget* owner, int type, const QSt
     }
     if (nType == kTextInput) connect(edit_, &QLineEdit::textChanged, this, [this] { CheckInputText(); });
     edit_->installEventFilter(this);
-    // The hint line under the field; as wide as the field so that the
-    // language's hint is never cut.
-    rcHint = QRect(x0, 149, 400, 16);
+    // The hint line right under the field, as wide as it: lower down it
+    // would run into the OK button, and narrower it would cut the hint.
+    rcHint = QRect(x0, 119 + 4, 400, 16);
   }
   capture_.nKbType = services.gVar ? services.gVar->nKbType : 0;
   if (nType == kKeyCapture) setFocusPolicy(Qt::StrongFocus);
@@ -111,15 +111,17 @@ void CMsgDlg::Prepare() {
     const int x0 = (imgBkg.width() - 400) / 2;
     const int y = 119 + 15;
     const std::string ctrl = services_.Text("tc_ctrl");
+    // 80 pixels apart: a box (17), a gap (5) and a label of up to 50 pixels
+    // ("Shift", "Strg") do not fit in 50.
     for (int i = 0; i < 4; ++i) {
-      const int x = x0 + 2 + 50 * i;
+      const int x = x0 + 2 + 80 * i;
       CPngBtn* box = CreatePngBtn(PopupSkin(), this, imgBkg, "Check_nr.png", "Check_nr.png", "Check_dn.png", true,
                                   false, {}, x, y);
       if (box == nullptr) continue;
       box->bAutoToggle = true;
       box->SetCtrlId(kCheckFirstId + i);
       checks_[static_cast<std::size_t>(i)] = box;
-      check_labels_[static_cast<std::size_t>(i)] = QRect(x + 17 + 5, y, 45, 17);
+      check_labels_[static_cast<std::size_t>(i)] = QRect(x + 17 + 5, y, 55, 17);
     }
     (void)ctrl;
   }

@@ -108,7 +108,7 @@ void AddWindowTour(TourContext& tour) {
     CMsgDlg* d = Msg(s, CMsgDlg::kKeyCapture, T(s, "tc_kb6"));
     d->bComboRec = true;
     d->Prepare();
-    d->CaptureKey(65, false);
+    d->CaptureKey(66, false);  // B
     return Alone(d);
   });
   tour.Add("notify", "dpi", [](TourScene& s) {
