@@ -22,13 +22,14 @@ namespace nimbrel::test {
 class WindowProgram {
  public:
   // configure runs after the settings were loaded, before the window exists.
-  explicit WindowProgram(const std::function<void(CNimbrelApp&)>& configure = {}, bool tray = false) {
+  explicit WindowProgram(const std::function<void(CNimbrelApp&)>& configure = {}, bool tray = false,
+                         std::filesystem::path data = {}) {
     App();
     setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home_.path().c_str(), 1);
     boot_.SetHeadless(true);
     AppOptions options;
-    options.data_dir = SourceDir() / "data";
+    options.data_dir = data.empty() ? SourceDir() / "data" : data;
     options.simulate = true;
     options.single_instance = false;
     app_ = std::make_unique<CNimbrelApp>(boot_, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);

@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <QTimer>
 #include <thread>
 
 #include "app/ini_update.h"
 #include "app/sound_player.h"
 #include "model/profile_store.h"
 #include "ui/main/window_prompts.h"
+#include "ui/popups/msg_dlg.h"
 #include "window_fixture.h"
 
 namespace nimbrel {
@@ -229,8 +231,9 @@ TEST(Window, PromptsFromAWorkerWaitForTheGuiThread) {
   bool said_yes = false;
   std::thread worker([&] { said_yes = p.dlg().prompts().AskYesNo("Sure?"); });
   // The question runs only when the GUI thread takes its events.
-  for (int i = 0; i < 200 && answers.questions.empty(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (int i = 0; i < 400 && answers.questions.empty(); ++i) {
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   worker.join();
   EXPECT_TRUE(said_yes);
@@ -249,6 +252,85 @@ TEST(Window, ClosedPromptsReleaseAWaitingWorker) {
   EXPECT_FALSE(said_yes);
   QCoreApplication::processEvents();
   EXPECT_TRUE(answers.questions.empty());  // never shown
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(Window, BuildsWithABrokenSkin) {
+  // A copy of the dark skin with a corrupt PNG, an image of odd size and a
+  // missing one: the window builds, the controls without images are left
+  // out, nothing crashes.
+  test::TempDir skin;
+  std::filesystem::copy(test::SourceDir() / "data" / "skins", skin.path() / "broken",
+                        std::filesystem::copy_options::recursive);
+  const auto dir = skin.path() / "broken";
+  skin.Write("broken/button3_nr.png", std::string("\x89PNG\r\n\x1a\n garbage", 18));
+  std::filesystem::remove(dir / "header_nr.png");
+  test::SavePng(dir / "mode_ov.png", test::Solid(3, 1000, Qt::red));
+  WindowProgram p([&](CNimbrelApp& app) {
+    app.gVar().skins = {{"Broken", dir.string()}};
+    app.gVar().nSkinsIndex = 0;
+  });
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  EXPECT_EQ(p.dlg().Button(CNimbrelDlg::kIdApply), nullptr);
+  EXPECT_EQ(p.dlg().Button(CNimbrelDlg::kIdHeader0), nullptr);
+  p.dlg().OpenHeader(1);
+  p.dlg().SelectDevice(DeviceKind::kPad);
+  p.dlg().grab();  // paints
+}
+
+TEST(Window, MissingTextsGiveEmptyCaptions) {
+  test::TempDir data;
+  std::filesystem::copy(test::SourceDir() / "data", data.path() / "data", std::filesystem::copy_options::recursive);
+  data.Write("data/Text/en/text.xml", "<?xml version=\"1.0\"?><config><tc_apply>Apply</tc_apply></config>");
+  WindowProgram p([&](CNimbrelApp& app) { app.gVar().nLangIndex = 0; }, false, data.path() / "data");
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  EXPECT_EQ(p.dlg().Button(CNimbrelDlg::kIdApply)->Caption(), "Apply");
+  EXPECT_TRUE(p.dlg().Button(CNimbrelDlg::kIdReset)->Caption().isEmpty());
+  p.dlg().grab();
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(Window, SecondStartShowsTheHiddenWindow) {
+  WindowProgram p([](CNimbrelApp& app) { app.gVar().nTrayIcon = 1; }, true);
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  ASSERT_FALSE(p.dlg().isVisible());
+  // What the instance lock's listener posts for a second start.
+  PostUiMessage(&p.dlg(), msg::kTrayNotify, 0, 514);
+  test::Pump();
+  EXPECT_TRUE(p.dlg().isVisible());
+  EXPECT_TRUE(p.dlg().Shown());
+}
+
+TEST(Window, ExitClosesPopupsThenSaves) {
+  WindowProgram p;
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  const auto store = p.core().store().ProStorePath();
+  std::error_code ec;
+  std::filesystem::remove(store, ec);
+  // A pop-up is open (its own loop) when the session ends.
+  auto* popup = new CMsgDlg(p.dlg().services(), &p.dlg(), CMsgDlg::kQuery, "Sure?");
+  int result = -1;
+  QTimer::singleShot(0, &p.dlg(), [&] { p.dlg().EndSession(); });
+  result = popup->Run();
+  delete popup;
+  EXPECT_EQ(result, kPopupCancel);
+  test::Pump();
+  EXPECT_TRUE(p.dlg().ExitRequested());
+  EXPECT_TRUE(std::filesystem::exists(store));
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ void CDrvcfgDlg::paintEvent(QPaintEvent*) {
   if (lang_ && lang_->isVisible()) label(QRect(40, 161 - 19, 200, 19), services_.Text("tc_msg27"));
   if (skin_ && skin_->isVisible()) label(QRect(40, 236 - 19, 200, 19), services_.Text("tc_msg28"));
   label(QRect(40, 70 - 19, 200, 19), services_.Text("tc_msg29"));
-  label(QRect(40 + 12 + 8, 100 - 4, 200, 19), services_.Text("tc_msg30"));
+  // The check box's label runs to the dialog's right margin: at 200 pixels
+  // the longer languages' text is cut.
+  label(QRect(40 + 12 + 8, 100 - 4, width() - (40 + 12 + 8) - 30, 19), services_.Text("tc_msg30"));
 }
 
 }  // namespace nimbrel

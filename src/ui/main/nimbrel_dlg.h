@@ -160,7 +160,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::vector<CPage*> PagesOf(DeviceKind kind) const;
   std::vector<CPage*> AllPages() const;
   bool DeviceConfigured(DeviceKind kind) const;
-  bool RunProgress(ApplyDevice device, std::uint64_t ticket);
+  // Opens the progress pop-up, makes the request, and runs the pop-up until
+  // that apply ended; false when the request was dropped (ticket 0).
+  bool RunProgress(ApplyDevice device, const std::function<std::uint64_t()>& request);
   void PlayProfileSound(bool show_missing);
   void ShowMessage(const std::string& text);
   void FinishExit();
@@ -194,11 +196,32 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   int found_ = 0;
   QPoint drag_offset_;
   bool dragging_ = false;
-  // The open progress pop-up, for the apply threads (guarded: they ask from
-  // their own thread).
+  // The open progress pop-up, for the apply threads. They hold on to the
+  // sink they were given, so it lives as long as the window and forwards to
+  // the pop-up only while that is open (cleared under its lock before the
+  // pop-up goes).
+  class ProgressSink : public MessageSink {
+   public:
+    void Set(QObject* target) {
+      std::lock_guard lock(mutex_);
+      target_ = target;
+    }
+    bool Open() const {
+      std::lock_guard lock(mutex_);
+      return target_ != nullptr;
+    }
+    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+      std::lock_guard lock(mutex_);
+      if (target_) PostUiMessage(target_, message, wParam, lParam);
+    }
+
+   private:
+    mutable std::mutex mutex_;
+    QObject* target_ = nullptr;
+  };
   std::mutex progress_mutex_;
   QPointer<CProgressDlg> progress_;
-  std::unique_ptr<QtMessageSink> progress_sink_;
+  ProgressSink progress_sink_;
   // Watchers of the applies that progress pop-ups show (joined when done,
   // and all at the end, after the apply threads stopped).
   struct Watcher {

@@ -159,48 +159,52 @@ void CNimbrelDlg::OnCommand(int id) {
 // Apply and reset.
 
 MessageSink* CNimbrelDlg::FindProgressWindow() {
-  std::lock_guard lock(progress_mutex_);
-  return progress_ ? progress_sink_.get() : nullptr;
+  return progress_sink_.Open() ? &progress_sink_ : nullptr;
 }
 
-bool CNimbrelDlg::RunProgress(ApplyDevice device, std::uint64_t ticket) {
+bool CNimbrelDlg::RunProgress(ApplyDevice device, const std::function<std::uint64_t()>& request) {
   DeviceHub* hub = parts_.core->hub();
   ApplyRequest* block = hub ? hub->Block(device) : nullptr;
-  if (ticket == 0 || block == nullptr) return false;  // dropped: no pop-up to close
-  auto* dlg = new CProgressDlg(services_.skin, this, Q(app_.texts().Text("tc_msg12")));
-  dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-  dlg->setProperty("ticket", QVariant::fromValue<qulonglong>(ticket));
+  if (block == nullptr) return false;
+  // The pop-up is there before the request goes out, so the apply thread
+  // finds it at once.
+  auto dlg = std::make_unique<CProgressDlg>(services_.skin, this, Q(app_.texts().Text("tc_msg12")));
   {
     std::lock_guard lock(progress_mutex_);
-    progress_ = dlg;
-    progress_sink_ = std::make_unique<QtMessageSink>(dlg);
+    progress_ = dlg.get();
   }
-  // The watcher tells the window when the run that took this request ended,
-  // whether or not the apply closed the pop-up; it ends with the run (or
-  // when the apply thread stops) and is joined at the next apply or at exit.
-  for (auto it = watchers_.begin(); it != watchers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = watchers_.erase(it);
-    } else {
-      ++it;
+  progress_sink_.Set(dlg.get());
+  const std::uint64_t ticket = request();
+  dlg->setProperty("ticket", QVariant::fromValue<qulonglong>(ticket));
+  if (ticket != 0) {
+    // The watcher tells the window when the run that took this request
+    // ended, whether or not the apply closed the pop-up; it ends with the
+    // run (or when the apply thread stops) and is joined at the next apply
+    // or at exit.
+    for (auto it = watchers_.begin(); it != watchers_.end();) {
+      if (it->done->load()) {
+        it->thread.join();
+        it = watchers_.erase(it);
+      } else {
+        ++it;
+      }
     }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    watchers_.push_back({std::thread([this, block, ticket, done] {
+                           block->WaitFor(ticket);
+                           PostUiMessage(this, kApplyFinished, static_cast<std::uintptr_t>(ticket), 0);
+                           done->store(true);
+                         }),
+                         done});
+    dlg->Run();
   }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  watchers_.push_back({std::thread([this, block, ticket, done] {
-                         block->WaitFor(ticket);
-                         PostUiMessage(this, kApplyFinished, static_cast<std::uintptr_t>(ticket), 0);
-                         done->store(true);
-                       }),
-                       done});
-  dlg->Run();
+  // A dropped request (ticket 0) never shows its pop-up.
+  progress_sink_.Set(nullptr);
   {
     std::lock_guard lock(progress_mutex_);
     progress_ = nullptr;
-    progress_sink_.reset();
   }
-  delete dlg;
-  return true;
+  return ticket != 0;
 }
 
 void CNimbrelDlg::Apply() {
@@ -217,7 +221,7 @@ void CNimbrelDlg::Apply() {
     return;
   }
   SavePages(kind);
-  RunProgress(device, hub->RequestFullApply(device));
+  RunProgress(device, [hub, device] { return hub->RequestFullApply(device); });
   SetModalFlag(false);
   if (app_.descriptions().Ms.SyncModeAfterApply != 0 && kind == DeviceKind::kMouse && hub->Drivers().mouse) {
     const int mode = hub->Drivers().mouse->GetMode();
@@ -245,16 +249,19 @@ void CNimbrelDlg::Reset() {
     return;
   }
   const ApplyDevice device = ApplyDeviceOf(kind);
-  const std::uint64_t ticket = hub->ResetDevice(device);
-  RefreshModeButtons();
-  LoadPages(kind);
-  for (const auto& a : areas_)
-    if (a) a->AfterReset(kind);
-  if (kind != DeviceKind::kMouse) SelectDevice(kind);
-  if (ticket != 0) {
-    RunProgress(device, ticket);
-    parts_.core->SaveProfiles();
-  }
+  // The reset's apply (when the device is connected or ApplyNow is set)
+  // goes out with its pop-up open; the pages show the defaults first.
+  std::uint64_t ticket = 0;
+  auto reset = [&] {
+    ticket = hub->ResetDevice(device);
+    RefreshModeButtons();
+    LoadPages(kind);
+    for (const auto& a : areas_)
+      if (a) a->AfterReset(kind);
+    if (kind != DeviceKind::kMouse) SelectDevice(kind);
+    return ticket;
+  };
+  if (RunProgress(device, reset)) parts_.core->SaveProfiles();
   SetModalFlag(false);
 }
 

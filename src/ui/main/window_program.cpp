@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -149,8 +150,15 @@ int RunWindowProgram(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (parsed->window.verbose)
-    SetLogObserver([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+  if (parsed->window.verbose) {
+    // Each line with the time since start, which is how start-up costs show.
+    const auto start = std::chrono::steady_clock::now();
+    SetLogObserver([start](const std::string& text) {
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "[%5lld ms] %s\n", static_cast<long long>(ms), text.c_str());
+    });
+  }
   if (parsed->tour_dir) {
     // The tour draws offscreen: it needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
