@@ -127,6 +127,9 @@ class DeviceHub {
   // the handlers work on the store's current profile.
   void SetProfile(MouseProfileView* profile) { profile_ = profile; }
   const HubDrivers& Drivers() const { return devices_; }
+  // What the mouse's discovery and notifications read (current mode, DPI and
+  // lift-off level per mode); none without a mouse.
+  MouseDeviceState* MouseState() const { return drivers_.mouse_state.get(); }
   const DeviceModels& Models() const { return models_; }
   CHidDev* SwitchKeyboard() const { return switch_model_.get(); }
   bool ShuttingDown() const;

@@ -40,6 +40,7 @@ struct UiServices {
   UserPrompts* prompts = nullptr;        // the window's skinned pop-ups
   ApplyRequester* apply = nullptr;       // quiet applies (ApplyNow); may be null
   std::array<int, 3>* cur_dpi_level = nullptr;  // the mouse's current DPI level per mode; may be null
+  const KeyContext* keys = nullptr;      // key names and conversions (texts, layout, sensor, macros)
 
   // Runs one editing operation on the current profile and stores it (see
   // above). Returns the operation's result; a refusal has been shown.

@@ -65,12 +65,16 @@ class TourRegistry : public TourContext {
     std::string window;
     std::string state;
     TourState make;
+    int area = -1;  // which area added it: 0 keys, 1 mouse, 2 keyboard, -1 the window
   };
   void Add(std::string window, std::string state, TourState make) override;
   const std::vector<Entry>& entries() const { return entries_; }
+  // The area whose Add*Tour runs now (set by the tour around each call).
+  void SetCurrentArea(int area) { current_area_ = area; }
 
  private:
   std::vector<Entry> entries_;
+  int current_area_ = -1;
 };
 
 // "<window>-<state>-<skin>-<lang>.png", each part reduced to lower-case

@@ -3,7 +3,7 @@
 namespace nimbrel {
 
 void TourRegistry::Add(std::string window, std::string state, TourState make) {
-  entries_.push_back({std::move(window), std::move(state), std::move(make)});
+  entries_.push_back({std::move(window), std::move(state), std::move(make), current_area_});
 }
 
 namespace {

@@ -1,0 +1,105 @@
+// The core objects the window works on, in one place: the device backend
+// (virtual devices with --simulate, else hidraw; the transfer trace with
+// --trace), the profile store, the macro and bullet lists, the key naming
+// context, and the device hub with its threads. The window reaches the core
+// only through this object and the editor operations.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "devices/descriptions/device_descriptions.h"
+#include "devices/device_hub.h"
+#include "devices/hid/hid_trace.h"
+#include "devices/hid/pacer.h"
+#include "devices/virtual/virtual_demo_set.h"
+#include "model/keyboard_layout.h"
+#include "model/macro_library.h"
+#include "model/profile_editor.h"
+#include "model/profile_store.h"
+#include "model/time_id.h"
+
+namespace nimbrel {
+
+class CNimbrelApp;
+class HidrawAccess;
+class MacroLookup;
+class PointerSettings;
+
+struct WindowOptions {
+  bool simulate = false;
+  std::optional<std::filesystem::path> trace;
+  bool verbose = false;
+  bool minimized = false;  // start hidden in the tray
+};
+
+class WindowCore : public ApplyRequester {
+ public:
+  WindowCore(CNimbrelApp& app, UserPrompts& prompts, const WindowOptions& options);
+  ~WindowCore() override;
+  WindowCore(const WindowCore&) = delete;
+  WindowCore& operator=(const WindowCore&) = delete;
+
+  // Opens the device backend and loads the lists. False (logged) when the
+  // trace file cannot be written.
+  bool Open();
+  // Creates the hub (models, drivers, threads) and starts it: the devices
+  // found (bit 0 mouse, 1 keyboard, 2 pad), or -1 when a configured family
+  // has no device object.
+  int StartDevices(DeviceEventView& view, ProgressWindows* progress);
+  // Stops every thread and releases the devices (idempotent).
+  void StopDevices();
+
+  CNimbrelApp& app() { return app_; }
+  CProList& store() { return *store_; }
+  MacroLibrary& macros() { return library_; }
+  const MacroLookup* macro_lookup() const { return macro_lookup_.get(); }
+  const KeyContext& keys() const { return keys_; }
+  TimeIdMaker& ids() { return ids_; }
+  DeviceHub* hub() { return hub_.get(); }
+  std::array<int, 3>& cur_dpi_level() { return cur_dpi_level_; }
+  VirtualDemoSet& simulated() { return simulated_; }
+  const WindowOptions& options() const { return options_; }
+
+  // Loads the profile store when it is empty (first opening).
+  void EnsureProfiles();
+  // The key-switch keys need the profiles from the start.
+  void EnsureProfilesIfSwitchKeys();
+  // Saves the store and the current id; false when either failed (logged).
+  bool SaveProfiles();
+
+  // ApplyRequester: the pages' quiet applies go to the device's apply thread.
+  void RequestQuietApply(ApplyTarget target, std::uint32_t flags) override;
+  bool IsApplying(ApplyTarget target) const override;
+
+  static ApplyDevice DeviceOf(ApplyTarget target);
+
+ private:
+  CNimbrelApp& app_;
+  UserPrompts& prompts_;
+  WindowOptions options_;
+  RealPacer id_pacer_;
+  LocalClock clock_;
+  TimeIdMaker ids_{id_pacer_, clock_};
+  std::unique_ptr<KeyboardLayout> layout_;
+  std::unique_ptr<CurrentSensorLookup> sensor_;
+  MacroLibrary library_;
+  std::unique_ptr<MacroLookup> macro_lookup_;
+  KeyContext keys_;
+  std::array<int, 3> cur_dpi_level_{};
+  std::unique_ptr<CProList> store_;
+  // Devices.
+  VirtualDemoSet simulated_;
+  std::unique_ptr<HidrawAccess> hidraw_;
+  std::unique_ptr<Pacer> base_pacer_;
+  RealPacer service_pacer_;
+  std::unique_ptr<TracingHidAccess> traced_access_;
+  std::unique_ptr<TracingPacer> traced_pacer_;
+  HidAccess* access_ = nullptr;
+  Pacer* pacer_ = nullptr;
+  std::unique_ptr<PointerSettings> pointer_;
+  std::unique_ptr<DeviceHub> hub_;
+};
+
+}  // namespace nimbrel

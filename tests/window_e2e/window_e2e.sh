@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# End to end under a virtual X server: starts the real window on the
+# virtual devices with a transfer trace, waits for it to map, presses Apply
+# through the X server, and checks that the apply reached the mouse (the
+# trace) and that the store was saved; then ends it with SIGTERM (the
+# session's end) and checks that it exits cleanly with the store whole.
+#
+#   window_e2e.sh BIN_DIR DATA_DIR
+# Exit 77 (skipped) when xvfb-run or xdotool is missing.
+set -u
+BIN="$1"
+DATA="$2"
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: xvfb-run or xdotool missing"; exit 77; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+
+cat > "$WORK/inner.sh" <<'INNER'
+set -u
+BIN="$1"; DATA="$2"; WORK="$3"
+export QT_QPA_PLATFORM=xcb
+"$BIN/nimbrel" --data-dir "$DATA" --simulate --trace "$WORK/trace.txt" > "$WORK/out.txt" 2>&1 &
+PID=$!
+WID=""
+for _ in $(seq 1 100); do
+  WID=$(xdotool search --onlyvisible --name '^Nimbrel$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+if [ -z "$WID" ]; then echo "FAIL: no window mapped"; cat "$WORK/out.txt"; kill $PID; exit 1; fi
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+# The Apply button: ptResetBtn (795,600) + 92 + 8, 89 x 27.
+sleep 0.3  # let the start-up's transfers settle
+BEFORE=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
+# The store as the start wrote it goes: Apply must write it again.
+rm -f "$XDG_DATA_HOME/Nimbrel/pro.dct"
+xdotool mousemove $((X + 895 + 40)) $((Y + 600 + 13)) click 1
+for _ in $(seq 1 100); do
+  [ -s "$XDG_DATA_HOME/Nimbrel/pro.dct" ] && break
+  sleep 0.1
+done
+AFTER=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
+if [ "$AFTER" -le "$BEFORE" ]; then echo "FAIL: Apply sent nothing to the mouse ($BEFORE, $AFTER)"; kill $PID; exit 1; fi
+if [ ! -s "$XDG_DATA_HOME/Nimbrel/pro.dct" ]; then echo "FAIL: the store was not saved after Apply"; kill $PID; exit 1; fi
+echo "apply: $((AFTER - BEFORE)) reports to the mouse, store saved"
+rm -f "$XDG_DATA_HOME/Nimbrel/pro.dct"
+kill -TERM $PID
+wait $PID
+RC=$?
+if [ $RC -ne 0 ]; then echo "FAIL: exit code $RC after SIGTERM"; cat "$WORK/out.txt"; exit 1; fi
+SIZE=$(stat -c %s "$XDG_DATA_HOME/Nimbrel/pro.dct" 2>/dev/null || echo 0)
+if [ "$SIZE" -eq 0 ]; then echo "FAIL: the store was not saved at the session's end"; exit 1; fi
+if [ $((SIZE % 56256)) -ne 0 ]; then echo "FAIL: a store of $SIZE bytes is not whole records"; exit 1; fi
+echo "PASS"
+INNER
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$WORK/inner.sh" "$BIN" "$DATA" "$WORK"
