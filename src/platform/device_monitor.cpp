@@ -76,6 +76,7 @@ DeviceChangeTracker::DeviceChangeTracker(std::function<bool(const std::string&)>
 void DeviceChangeTracker::MakeRoom() {
   const std::size_t before = added_.size();
   std::erase_if(added_, [this](const auto& entry) { return !present_(entry.first); });
+  if (added_.size() == before && before < kKnownLimit) return;
   while (added_.size() >= kKnownLimit) {
     const auto oldest = std::min_element(added_.begin(), added_.end(), [](const auto& a, const auto& b) {
       return a.second.order < b.second.order;
@@ -110,7 +111,7 @@ std::optional<DeviceChange> DeviceChangeTracker::Take(const Uevent& e) {
   // An "add" again without a "remove" between (one was lost) replaces what
   // was kept.
   if (add) {
-    if (added_.size() >= kKnownLimit && added_.count(e.syspath) == 0) MakeRoom();
+    if (added_.size() >= kSweepFrom && added_.count(e.syspath) == 0) MakeRoom();
     added_[e.syspath] = Known{change, next_order_++};
   }
   return change;

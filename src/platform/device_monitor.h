@@ -57,13 +57,14 @@ std::string DeviceChangeName(UsbId id, std::string_view syspath);
 // device (and with it HID_ID) is already gone. A "remove" never seen added
 // is reported by what its own properties give, else ignored with a log line.
 //
-// At most kKnownLimit devices are kept: a removal that was lost (the
-// monitor's buffer overflowed) would otherwise keep its entry for good, and
-// uhid and Bluetooth devices get a new path at every connection. When an
-// "add" finds the limit reached, the entries whose device is gone from
-// sysfs go first, then the oldest.
+// A removal that was lost (the monitor's buffer overflowed) would keep its
+// entry for good, and uhid and Bluetooth devices get a new path at every
+// connection. So once kSweepFrom devices are known, every "add" first
+// forgets those gone from sysfs; and at most kKnownLimit are kept, the
+// oldest going first.
 class DeviceChangeTracker {
  public:
+  static constexpr std::size_t kSweepFrom = 32;
   static constexpr std::size_t kKnownLimit = 256;
   // present tells whether a syspath still exists (none: asks the file system).
   explicit DeviceChangeTracker(std::function<bool(const std::string& syspath)> present = nullptr);
