@@ -156,7 +156,7 @@ class Checker {
     options.data_dir = dir_;
     options.single_instance = false;
     const IniFile::LookupObserver observer = [this](std::string_view section, std::string_view key) {
-      read_.insert({Lower(section), Lower(key)});
+      read_.emplace(std::make_pair(Lower(section), Lower(key)), std::string(key));
     };
     IniFile::SetLookupObserver(&observer);
     app_ = std::make_unique<CNimbrelApp>(prompts_, std::move(platform), std::move(hooks), options);
@@ -174,9 +174,9 @@ class Checker {
       const std::string s = Lower(section);
       if (read_.count({s, "*"})) continue;
       const std::vector<std::string> keys = ini.Keys(section);
-      std::vector<std::string> known;
-      for (const auto& [sec, key] : read_)
-        if (sec == s) known.push_back(key);
+      std::vector<std::string> known;  // as the readers spell them
+      for (const auto& [names, spelling] : read_)
+        if (names.first == s) known.push_back(spelling);
       if (known.empty()) {
         if (!keys.empty())
           Add(file, "unknown section", "[" + section + "] is read by nothing (is its device family configured?)");
@@ -191,12 +191,7 @@ class Checker {
           const std::size_t d = EditDistance(key, k);
           if (d < best_distance) best_distance = d, best = k;
         }
-        if (!best.empty()) {
-          // The reader's spelling as the file would have it.
-          for (const std::string& original : keys)
-            if (Lower(original) == best) best = original;
-          text += " (did you mean " + best + "?)";
-        }
+        if (!best.empty()) text += " (did you mean " + best + "?)";
         Add(file, "unknown key", text);
       }
     }
@@ -447,7 +442,9 @@ class Checker {
   CheckReport report_;
   ScratchDir scratch_;
   CollectingPrompts prompts_;
-  std::set<std::pair<std::string, std::string>> read_;
+  // Every section and key a reader looked up (lower case), with the
+  // reader's spelling of the key.
+  std::map<std::pair<std::string, std::string>, std::string> read_;
   std::unique_ptr<CNimbrelApp> app_;
 };
 

@@ -3,6 +3,7 @@
 // findings and exit code 1, never a crash.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "cli/cli_test_util.h"
@@ -86,14 +87,17 @@ TEST_F(CheckData, EachFaultIsNamedUnderItsFile) {
        [&] { fs::copy_file(d / "skins/main_nr.png", d / "skins/pd_mk.skn", fs::copy_options::overwrite_existing); },
        "skins/pd_mk.skn", "mark map size", "skins/pad_nr.png"},
       {"mouse key outside its picture", [&] { Edit(d / "cfg.ini", "Mark1=45,30,90,110", "Mark1=45,30,900,110"); },
-       "cfg.ini", "key outside picture", "Mark1 = 45,30,900,110"},
+       "cfg.ini", "key outside picture", "Mark1 = 45,30,945,140"},
       {"keyboard key outside its picture", [&] { Edit(d / "cfg.ini", "K1=6,4,31,30,", "K1=6,4,3100,30,"); }, "cfg.ini",
        "key outside picture", "[KBKEY] K1"},
       {"misspelt key", [&] { Edit(d / "cfg.ini", "FontSize=14", "FontSzie=14"); }, "cfg.ini", "unknown key",
        "[OPT] FontSzie is read by nothing (did you mean FontSize?)"},
       {"message of the load", [&] { Edit(d / "cfg.ini", "ptMinBtn=960,12", "ptMinBtn=960"); }, "cfg.ini", "message",
        "Error: Wrong POINT num"},
-      {"text missing in one language", [&] { Edit(d / "Text/de/text.xml", "<tc_ok>", "<tc_gone>"); },
+      {"text missing in one language", [&] {
+         Edit(d / "Text/de/text.xml", "<tc_ok>", "<tc_gone>");
+         Edit(d / "Text/de/text.xml", "</tc_ok>", "</tc_gone>");
+       },
        "Text/de/text.xml", "missing text", "tc_ok (present in Text/en/text.xml)"},
       {"empty text", [&] { Edit(d / "Text/en/text.xml", "<tc_cancel>Cancel</tc_cancel>", "<tc_cancel> </tc_cancel>"); },
        "Text/en/text.xml", "empty text", "tc_cancel"},

@@ -4,7 +4,9 @@
 // data on its own and prints exactly the installed udev rule.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
+#include <vector>
 
 #include "cli/cli.h"
 #include "desktop/desktop_test_util.h"
@@ -31,7 +33,7 @@ class InstallTree : public ::testing::Test {
 
 TEST_F(InstallTree, EveryFileIsInItsPlace) {
   const std::string id = kAppId;
-  for (const std::string relative : {
+  for (const std::string& relative : std::vector<std::string>{
            "bin/nimbrelctl",
            "share/nimbrel/cfg.ini",
            "share/nimbrel/ProCfg.ini",
@@ -96,6 +98,17 @@ TEST_F(InstallTree, MetainfoSuggestsTheProgramForEveryIdOfTheRule) {
   EXPECT_EQ(MetainfoModaliasIds(ReadText(Path(std::string("share/metainfo/") + kAppId + ".metainfo.xml"))), rule);
 }
 
+// The word stands alone: no letter, digit or hyphen touches it.
+bool HasWord(const std::string& text, const std::string& word) {
+  auto part_of_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at > 0 && part_of_word(text[at - 1]);
+    const bool after = at + word.size() < text.size() && part_of_word(text[at + word.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
 TEST_F(InstallTree, ManPageAndCompletionNameEveryCommand) {
   const std::string man = ReadText(Path("share/man/man1/nimbrelctl.1"));
   const std::string completion = ReadText(Path("share/bash-completion/completions/nimbrelctl"));
@@ -104,7 +117,7 @@ TEST_F(InstallTree, ManPageAndCompletionNameEveryCommand) {
     std::string in_man;
     for (char c : command.name) in_man += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_NE(man.find(in_man), std::string::npos) << command.name << " is not in nimbrelctl(1)";
-    EXPECT_NE(completion.find(" " + command.name), std::string::npos) << command.name << " is not completed";
+    EXPECT_TRUE(HasWord(completion, command.name)) << command.name << " is not completed";
   }
   if (HaveProgram("groff")) {
     for (const char* page : {"nimbrel.1", "nimbrelctl.1"}) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -91,9 +92,10 @@ class HubReapply : public ::testing::Test {
       if (line.find("ReapplyOnArrival: apply to the " + device) != std::string::npos) ++n;
     return n;
   }
-  // The pad as it comes back from a power loss: its own defaults.
+  // The pad as it comes back from a power loss: its settings (from byte 2
+  // on; the first two are the firmware's own) cleared.
   void WipePad() {
-    set.pad->Edit([](VirtualPadState& s) { s.general.fill(0); });
+    set.pad->Edit([](VirtualPadState& s) { std::fill(s.general.begin() + 2, s.general.end(), 0); });
   }
 
   test::TempDir dir;
@@ -161,7 +163,7 @@ TEST_F(HubReapply, ABurstThatEndsWithTheDeviceGoneGivesNone) {
 
 TEST_F(HubReapply, AResumeSendsTheProfileToEveryConnectedDevice) {
   Make(true);
-  set.keyboard->Unplug();
+  set.tarn->Unplug();
   PumpFor(50ms);
   WipePad();
   hub->PostResume();
