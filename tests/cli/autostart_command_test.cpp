@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/cli_test_util.h"
 #include "platform/autostart.h"
@@ -109,6 +110,30 @@ TEST(AutostartEntry, AProgramPathWithBlanksIsQuotedForExec) {
   const std::string text = AutostartEntryText("/opt/my apps/nimbrel");
   EXPECT_TRUE(Has(text, "Exec=\"/opt/my apps/nimbrel\" --minimized\n")) << text;
   EXPECT_TRUE(Has(AutostartEntryText("/usr/bin/nimbrel"), "Exec=/usr/bin/nimbrel --minimized\n"));
+}
+
+}  // namespace
+}  // namespace nimbrel::cli
+
+namespace nimbrel::cli {
+namespace {
+
+TEST(ReapplyCommand, SwitchesReapplyOnArrivalInLangIni) {
+  const BundledCtl ctl;
+  auto r = ctl({"reapply", "status"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("off")) << r.out;
+  // lang.ini keeps what it held besides.
+  const auto lang = ctl.home.path() / "Nimbrel" / "lang.ini";
+  { std::ofstream(lang) << "[OPT]\nLangIndex=1\n"; }
+  r = ctl({"reapply", "on"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(IniFile::Load(lang).GetInt("OPT", "ReapplyOnArrival", -1), 1);
+  EXPECT_EQ(IniFile::Load(lang).GetInt("OPT", "LangIndex", -1), 1);
+  EXPECT_TRUE(ctl({"reapply", "status"}).out.starts_with("on"));
+  EXPECT_EQ(ctl({"reapply", "off"}).rc, 0);
+  EXPECT_EQ(IniFile::Load(lang).GetInt("OPT", "ReapplyOnArrival", -1), 0);
+  EXPECT_EQ(ctl({"reapply", "maybe"}).rc, 2);
 }
 
 }  // namespace
