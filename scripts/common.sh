@@ -12,6 +12,7 @@ NIMBREL_PACKAGES=(
   clang libclang-rt-14-dev
   qemu-system-x86 busybox-static cpio kmod
   xvfb xauth xdotool
+  desktop-file-utils appstream dbus-daemon
 )
 
 as_root() {

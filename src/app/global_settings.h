@@ -122,6 +122,9 @@ struct GlobalSettings {
   // Skin and language lists (OPT of cfg.ini) and the user's choices (lang.ini).
   int nHideDrvOpt = 1;
   int nPlaySound = 0;
+  // Not 0: the current profile is sent again, quietly, to a configured
+  // device after it arrived and after the system woke from sleep.
+  int nReapplyOnArrival = 0;
   std::vector<ListEntry> skins;
   std::vector<ListEntry> languages;
   int nSkinsIndex = 0;  // as stored in lang.ini, possibly out of range

@@ -280,6 +280,7 @@ void LoadSkinAndLangLists(const IniFile& cfg, const IniFile& lang, UserPrompts& 
   settings.nSkinsIndex = 0;
   settings.nLangIndex = 0;
   settings.nPlaySound = lang.GetInt(kOptSection, "PlaySound", 0);
+  settings.nReapplyOnArrival = lang.GetInt(kOptSection, "ReapplyOnArrival", 0);
   settings.nHideDrvOpt = cfg.GetInt(kOptSection, "HideDrvOpt", 1);
   if (settings.nHideDrvOpt & 1) return;
 

@@ -43,7 +43,7 @@ std::span<const OptKey> OptKeys();
 bool LoadGlobalSettings(const IniFile& cfg, UserPrompts& prompts, GlobalSettings& settings,
                         const std::function<void(const GlobalSettings&)>& init_log = {});
 
-// Reads PlaySound (lang.ini), HideDrvOpt (cfg.ini), the skin list and
+// Reads PlaySound and ReapplyOnArrival (lang.ini), HideDrvOpt (cfg.ini), the skin list and
 // SkinsIndex, the language list and LangIndex.
 void LoadSkinAndLangLists(const IniFile& cfg, const IniFile& lang, UserPrompts& prompts,
                           GlobalSettings& settings);

@@ -39,6 +39,7 @@
 #include "platform/desktop_pointer_settings.h"
 #include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"
+#include "platform/resume_watch.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -329,7 +330,18 @@ int RunMonitor(Invocation& inv) {
   data.store = &s.store();
   data.macros = &s.macros();
   data.keys = s.keys();
+  data.reapply_on_arrival = g.nReapplyOnArrival != 0;
   hub.SetData(std::move(data));
+  if (g.nReapplyOnArrival != 0 && !inv.options.simulate) {
+    // ReapplyOnArrival also covers the wake-up from sleep; without a system
+    // bus that part is off (the watch logs why) and the rest works.
+    std::string why;
+    if (auto watch = ResumeWatch::Start([&hub] { hub.PostResume(); }, &why)) {
+      hub.AttachResumeSource(std::move(watch));
+    } else {
+      *inv.err << "nimbrelctl monitor: no system bus (" << why << "): no re-apply after resume\n";
+    }
+  }
   if (simulated.access) {
     // Plugging a virtual device drives the same path as the hot-plug
     // monitor; the hub drops what arrives once it shuts down.

@@ -98,11 +98,21 @@ DeviceHub::DeviceHub(HidAccess& access, Pacer& pacer, Pacer& service_pacer, User
       behavior_(std::move(behavior)),
       change_(MakeDeviceChangeConfig(gVar, descriptions)),
       view_(view),
-      hub_view_(std::make_unique<HubView>(*this, view)) {}
+      hub_view_(std::make_unique<HubView>(*this, view)),
+      reapply_(MakeReapplyRule(kReapplySettleMs)) {}
+
+std::unique_ptr<ReapplyRule> DeviceHub::MakeReapplyRule(int settle_ms) {
+  return std::make_unique<ReapplyRule>(std::chrono::milliseconds(settle_ms),
+                                       [this] { queue_.Post(kReapplyDueMessage, 0, 0); });
+}
 
 DeviceHub::~DeviceHub() { Shutdown(); }
 
-void DeviceHub::SetData(HubData data) { data_ = std::move(data); }
+void DeviceHub::SetData(HubData data) {
+  data_ = std::move(data);
+  reapply_ = MakeReapplyRule(data_.reapply_settle_ms);
+  reapply_->SetEnabled(data_.reapply_on_arrival);
+}
 
 int DeviceHub::Start() {
   if (started_ || ShuttingDown()) return -1;
@@ -201,6 +211,11 @@ void DeviceHub::Shutdown() {
     hot_plug_->Stop();
     hot_plug_.reset();
   }
+  if (resume_source_) {
+    resume_source_->Stop();
+    resume_source_.reset();
+  }
+  if (reapply_) reapply_->Stop();
   if (kb_monitor_) kb_monitor_->Stop();
   if (service_) {
     service_->Stop();
@@ -256,6 +271,60 @@ void DeviceHub::PostDeviceChange(std::string device_name, bool arrived) {
     changes_.emplace_back(std::move(device_name), arrived);
   }
   queue_.Post(kDeviceChangeMessage, arrived ? 1 : 0, 0);
+}
+
+void DeviceHub::PostResume() {
+  if (ShuttingDown()) return;
+  queue_.Post(kResumeMessage, 0, 0);
+}
+
+void DeviceHub::AttachResumeSource(std::unique_ptr<HotPlugSource> source) {
+  if (!source) return;
+  if (ShuttingDown()) {
+    source->Stop();
+    return;
+  }
+  resume_source_ = std::move(source);
+}
+
+void DeviceHub::SetReapplyOnArrival(bool on) {
+  data_.reapply_on_arrival = on;
+  if (reapply_) reapply_->SetEnabled(on);
+  g_pfnLog("ReapplyOnArrival=%d", on ? 1 : 0);
+}
+
+bool DeviceHub::ReapplyOnArrival() const { return reapply_ && reapply_->Enabled(); }
+
+void DeviceHub::NotePlugForReapply(const std::string& device_name, bool arrived) {
+  if (!reapply_) return;
+  std::optional<ApplyDevice> device;
+  switch (MatchDevice(device_name, change_)) {
+    case PlugMatch::kMouse: device = ApplyDevice::kMouse; break;
+    case PlugMatch::kKeyboard: device = ApplyDevice::kKeyboard; break;
+    case PlugMatch::kPad: device = ApplyDevice::kPad; break;
+    case PlugMatch::kNone: break;
+  }
+  // A device without a model of its own (the combo's switch keyboard) has
+  // no profile section to send.
+  if (!device || !Model(*device)) return;
+  if (arrived) {
+    reapply_->Arrived(*device);
+  } else {
+    reapply_->Left(*device);
+  }
+}
+
+void DeviceHub::ReapplyDue() {
+  if (!reapply_) return;
+  for (ApplyDevice device : reapply_->TakeDue()) {
+    const char* name = device == ApplyDevice::kMouse ? "mouse" : device == ApplyDevice::kKeyboard ? "keyboard" : "pad";
+    if (!Connected(device)) {
+      g_pfnLog("ReapplyOnArrival: the %s is not connected, nothing sent", name);
+      continue;
+    }
+    g_pfnLog("ReapplyOnArrival: apply to the %s, nFlag=0x%x", name, static_cast<unsigned>(ReapplyFlags(device)));
+    RequestApply(device, ReapplyFlags(device));
+  }
 }
 
 void DeviceHub::AttachHotPlugSource(std::unique_ptr<HotPlugSource> source) {
@@ -382,6 +451,16 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
         HandleDeviceChange(change.first, change.second);
       }
     }
+    case kResumeMessage:
+      g_pfnLog("DeviceHub: the system resumed");
+      if (reapply_) {
+        std::vector<ApplyDevice> devices;
+        for (ApplyDevice d : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad})
+          if (Model(d)) devices.push_back(d);
+        reapply_->Resumed(devices);
+      }
+      break;
+    case kReapplyDueMessage: ReapplyDue(); break;
     default: g_pfnLog("DeviceHub: message %u ignored", m.message); break;
   }
 }
@@ -405,6 +484,8 @@ void DeviceHub::HandleDeviceChange(const std::string& device_name, bool arrived)
   std::unique_lock<std::recursive_mutex> lock;
   if (data_.store) lock = data_.store->Lock();
   OnDeviceChange(arrived, device_name, change_, drivers, pacer_, *hub_view_);
+  // After the arrival handling: the device has been looked for again.
+  NotePlugForReapply(device_name, arrived);
 }
 
 }  // namespace nimbrel

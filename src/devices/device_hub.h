@@ -31,6 +31,7 @@
 #include "devices/hid/profile_mouse_view.h"
 #include "devices/models/apply_thread.h"
 #include "devices/models/device_models.h"
+#include "devices/reapply_rule.h"
 #include "model/key_context.h"
 
 namespace nimbrel {
@@ -58,6 +59,10 @@ void ReadCurrentSensor(BehaviorConfig& c, DeviceDescriptions& d);
 // Message number of a hot-plug event posted to the main thread (the
 // window system's device-change message).
 inline constexpr std::uint32_t kDeviceChangeMessage = 0x219;
+// The system woke from sleep (the platform's sleep watch), and a re-apply's
+// settle time ran out: the hub's own messages to its main thread.
+inline constexpr std::uint32_t kResumeMessage = 0x7F10;
+inline constexpr std::uint32_t kReapplyDueMessage = 0x7F11;
 
 // What the models and their apply threads work with besides the devices.
 // All must outlive the hub; each may be none (a hub for the events alone).
@@ -75,6 +80,11 @@ struct HubData {
   // from the start, so the hub calls it before it opens the keyboard
   // monitor when the store is still empty.
   std::function<void()> load_profiles;
+  // ReapplyOnArrival (lang.ini): the current profile goes again, quietly,
+  // to a device that arrived or after the system woke; SetReapplyOnArrival
+  // switches it later. The settle time is shorter in tests.
+  bool reapply_on_arrival = false;
+  int reapply_settle_ms = kReapplySettleMs;
 };
 
 // The device drivers the hub holds (inside their models); any may be none.
@@ -122,6 +132,14 @@ class DeviceHub {
   // Takes the hot-plug monitor, which calls PostDeviceChange; Shutdown stops
   // and joins it before anything else.
   void AttachHotPlugSource(std::unique_ptr<HotPlugSource> source);
+  // Any thread: the system woke from sleep. Dropped after Shutdown.
+  void PostResume();
+  // Takes the thread that watches for the wake-up and calls PostResume;
+  // Shutdown stops and joins it with the hot-plug monitor.
+  void AttachResumeSource(std::unique_ptr<HotPlugSource> source);
+  // Main thread: ReapplyOnArrival switched on or off while running.
+  void SetReapplyOnArrival(bool on);
+  bool ReapplyOnArrival() const;
 
   // A mouse side that stands for the current profile's (tests); without it
   // the handlers work on the store's current profile.
@@ -178,6 +196,10 @@ class DeviceHub {
   CHidDev* Model(ApplyDevice device) const;
   void ReleaseDevices();
   void HandleDeviceChange(const std::string& device_name, bool arrived);
+  // The re-apply rule's side of the hub.
+  std::unique_ptr<ReapplyRule> MakeReapplyRule(int settle_ms);
+  void NotePlugForReapply(const std::string& device_name, bool arrived);
+  void ReapplyDue();
 
   MessageQueue queue_;
   HubData data_;
@@ -188,6 +210,8 @@ class DeviceHub {
   // drivers themselves live in their models.
   DeviceDrivers drivers_;
   std::unique_ptr<HotPlugSource> hot_plug_;
+  std::unique_ptr<HotPlugSource> resume_source_;
+  std::unique_ptr<ReapplyRule> reapply_;
   HubDrivers devices_;
   DeviceModels models_;
   std::unique_ptr<CHidDev> switch_model_;

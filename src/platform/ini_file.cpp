@@ -141,6 +141,7 @@ IniFile IniFile::ParseText(std::string_view text) {
       }
       ini.section_index_.emplace(lower, ini.sections_.size());
       ini.sections_.emplace_back();
+      ini.sections_.back().name = std::string(*name);
       current = &ini.sections_.back();
       continue;
     }
@@ -164,7 +165,20 @@ const IniFile::Section* IniFile::Find(std::string_view section) const {
 
 bool IniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
 
+namespace {
+thread_local const IniFile::LookupObserver* t_lookup_observer = nullptr;
+}  // namespace
+
+void IniFile::SetLookupObserver(const LookupObserver* observer) { t_lookup_observer = observer; }
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> names;
+  for (const Section& s : sections_) names.push_back(s.name);
+  return names;
+}
+
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  if (t_lookup_observer) (*t_lookup_observer)(section, key);
   const Section* s = Find(section);
   if (!s) return std::nullopt;
   const auto it = s->index.find(AsciiLower(key));
@@ -185,6 +199,8 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int default_
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  // A reader that walks every key of a section knows them all.
+  if (t_lookup_observer) (*t_lookup_observer)(section, "*");
   std::vector<std::string> keys;
   if (const Section* s = Find(section)) {
     for (const auto& [k, v] : s->entries) keys.push_back(k);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,9 +44,18 @@ class IniFile {
   bool HasSection(std::string_view section) const;
   // Key names of a section in file order (first occurrences only).
   std::vector<std::string> Keys(std::string_view section) const;
+  // Section names in file order, as first written.
+  std::vector<std::string> Sections() const;
+
+  // While an observer is set on a thread, every lookup of a key on that
+  // thread is reported to it (Keys reports the key "*"): the data checker
+  // learns which keys the readers know and finds the ones none reads.
+  using LookupObserver = std::function<void(std::string_view section, std::string_view key)>;
+  static void SetLookupObserver(const LookupObserver* observer);
 
  private:
   struct Section {
+    std::string name;
     std::vector<std::pair<std::string, std::string>> entries;  // key, value in order
     std::unordered_map<std::string, std::size_t> index;       // lower-case key -> entry
   };

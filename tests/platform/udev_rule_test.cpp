@@ -5,8 +5,10 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "platform/ini_file.h"
+#include "platform/udev_rule.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
@@ -49,6 +51,52 @@ TEST(UdevRule, CoversEveryConfiguredDevice) {
                   pid);
     EXPECT_TRUE(rule.count({vid, pid})) << "data/70-nimbrel.rules lacks: " << line;
   }
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+namespace nimbrel {
+namespace {
+
+TEST(UdevRuleText, ParsesTheIdsOfRuleLinesOnly) {
+  const std::string text =
+      "# ATTRS{idVendor}==\"1111\", ATTRS{idProduct}==\"2222\", TAG+=\"uaccess\"\n"
+      "ACTION==\"remove\", GOTO=\"nimbrel_end\"\n"
+      "ATTRS{idVendor}==\"258a\", ATTRS{idProduct}==\"1007\", TAG+=\"uaccess\"\n"
+      "  ATTRS{idProduct}==\"00AB\", ATTRS{idVendor}==\"04D9\", MODE=\"0660\"\n"
+      "ATTRS{idVendor}==\"258a\", TAG+=\"uaccess\"\n"
+      "ATTRS{idVendor}==\"25z8\", ATTRS{idProduct}==\"1007\"\n"
+      "ATTRS{idVendor}==\"258a\", ATTRS{idProduct}==\"12345\"\n"
+      "ATTRS{idVendor}==\"258a\", ATTRS{idProduct}==\"0050";
+  const std::vector<RuleId> expected = {{0x258A, 0x1007}, {0x04D9, 0x00AB}};
+  EXPECT_EQ(ParseUdevRuleIds(text), expected);
+}
+
+TEST(UdevRuleText, AMadeRuleReadsBackAsItsIds) {
+  const std::vector<DeviceUsbId> ids = {
+      {0x1234, 0xABCD, "mouse", true}, {0x1234, 0x1007, "mouse", false}, {0x0001, 0x0002, "pad", true}};
+  const std::string rule = MakeUdevRule(ids);
+  const std::vector<RuleId> expected = {{0x1234, 0xABCD}, {0x1234, 0x1007}, {0x0001, 0x0002}};
+  EXPECT_EQ(ParseUdevRuleIds(rule), expected);
+  // udev takes no comment behind a rule: every line is a comment, a rule or
+  // empty, and hidraw nodes alone are matched.
+  EXPECT_NE(rule.find("SUBSYSTEM!=\"hidraw\", GOTO=\"nimbrel_end\"\n"), std::string::npos);
+  std::istringstream lines(rule);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    EXPECT_EQ(line.find('#'), std::string::npos) << line;
+  }
+}
+
+TEST(UdevRuleText, TheInstalledRuleIsFoundInTheFirstFolderThatHasIt) {
+  test::TempDir root;
+  root.Write("usr/lib/udev/rules.d/70-nimbrel.rules", "x");
+  const std::vector<std::filesystem::path> folders = {root / "etc/udev/rules.d", root / "usr/lib/udev/rules.d"};
+  EXPECT_EQ(FindInstalledUdevRule(folders), root / "usr/lib/udev/rules.d/70-nimbrel.rules");
+  root.Write("etc/udev/rules.d/70-nimbrel.rules", "y");
+  EXPECT_EQ(FindInstalledUdevRule(folders), root / "etc/udev/rules.d/70-nimbrel.rules");
+  EXPECT_EQ(FindInstalledUdevRule({root / "none"}), std::nullopt);
 }
 
 }  // namespace

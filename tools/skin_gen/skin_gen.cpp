@@ -1,9 +1,10 @@
 // nimbrel-skingen: draws the bundled skins with QPainter.
 //
-//   nimbrel-skingen DATA_DIR
+//   nimbrel-skingen DATA_DIR [ICON_DIR]
 //
 // writes DATA_DIR/skins (dark), DATA_DIR/skins_light (light), and beside them
-// DATA_DIR/appico.ico and DATA_DIR/DrvSound.wav. The key regions of the mouse
+// DATA_DIR/appico.ico and DATA_DIR/DrvSound.wav; with ICON_DIR also the
+// program's icon for the desktop's icon theme (desktop/icons). The key regions of the mouse
 // picture come from the Mark%d rectangles of DATA_DIR/cfg.ini (first sensor
 // section that has them), the pad's light ring from ptEft1, ptEft2 and
 // EftGridW of its PAD section; built-in values stand in when they are absent.
@@ -1121,24 +1122,60 @@ Layout ReadLayout(const fs::path& cfg) {
 
 // ---- product files ----
 
+// The program's icon: a rounded tile with an "N" stroke, drawn at any size
+// (the window's icon file and the desktop's icon theme use the same one).
+QImage DrawAppIcon(int s, const Palette& pal) {
+  QImage img = Blank(s, s);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const double k = s / 64.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(pal.base.lighter(150));
+  p.drawRoundedRect(QRectF(2 * k, 2 * k, 60 * k, 60 * k), 14 * k, 14 * k);
+  QPen pen(pal.accent, std::max(1.5, 7 * k));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.setPen(pen);
+  const QPointF n[4] = {{19 * k, 46 * k}, {19 * k, 18 * k}, {45 * k, 46 * k}, {45 * k, 18 * k}};
+  p.drawPolyline(n, 4);
+  p.end();
+  return img;
+}
+
+// The icon in the desktop's icon theme: ICON_DIR/<n>x<n>/apps/nimbrel.png at
+// the sizes launchers and panels ask for, and the same drawing as SVG in
+// ICON_DIR/scalable/apps/nimbrel.svg.
+void WriteThemeIcons(const fs::path& dir, const Palette& pal) {
+  for (int s : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const fs::path folder = dir / (std::to_string(s) + "x" + std::to_string(s)) / "apps";
+    fs::create_directories(folder);
+    const fs::path file = folder / "nimbrel.png";
+    if (!DrawAppIcon(s, pal).save(QString::fromStdString(file.string()), "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+      std::exit(1);
+    }
+  }
+  const fs::path folder = dir / "scalable" / "apps";
+  fs::create_directories(folder);
+  const QColor tile = pal.base.lighter(150);
+  std::ofstream svg(folder / "nimbrel.svg");
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">\n"
+      << "  <rect x=\"2\" y=\"2\" width=\"60\" height=\"60\" rx=\"14\" ry=\"14\" fill=\""
+      << tile.name().toStdString() << "\"/>\n"
+      << "  <polyline points=\"19,46 19,18 45,46 45,18\" fill=\"none\" stroke=\"" << pal.accent.name().toStdString()
+      << "\" stroke-width=\"7\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
+      << "</svg>\n";
+  if (!svg) {
+    std::fprintf(stderr, "cannot write %s\n", (folder / "nimbrel.svg").string().c_str());
+    std::exit(1);
+  }
+}
+
 void WriteIco(const fs::path& path, const Palette& pal) {
   std::vector<QByteArray> pngs;
   const int sizes[] = {16, 32, 48, 64};
   for (int s : sizes) {
-    QImage img = Blank(s, s);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const double k = s / 64.0;
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.base.lighter(150));
-    p.drawRoundedRect(QRectF(2 * k, 2 * k, 60 * k, 60 * k), 14 * k, 14 * k);
-    QPen pen(pal.accent, std::max(1.5, 7 * k));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    const QPointF n[4] = {{19 * k, 46 * k}, {19 * k, 18 * k}, {45 * k, 46 * k}, {45 * k, 18 * k}};
-    p.drawPolyline(n, 4);
-    p.end();
+    const QImage img = DrawAppIcon(s, pal);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -1217,8 +1254,8 @@ void WriteWav(const fs::path& path) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nimbrel-skingen DATA_DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: nimbrel-skingen DATA_DIR [ICON_DIR]\n");
     return 2;
   }
   const fs::path data = argv[1];
@@ -1235,5 +1272,9 @@ int main(int argc, char** argv) {
   WriteIco(data / "appico.ico", kDark);
   WriteWav(data / "DrvSound.wav");
   std::printf("wrote appico.ico and DrvSound.wav\n");
+  if (argc == 3) {
+    WriteThemeIcons(argv[2], kDark);
+    std::printf("wrote the theme icons in %s\n", argv[2]);
+  }
   return 0;
 }

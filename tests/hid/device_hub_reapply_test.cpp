@@ -1,0 +1,208 @@
+// ReapplyOnArrival on the device hub over the virtual combo: a device that
+// arrives gets the current profile again, quietly and once, after its
+// arrival handling; one that comes and goes fifty times in a second gets one
+// apply after the burst (none when the burst ends with it gone); a resume
+// sends the profile to every connected device; with the option off nothing
+// is sent.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/nimbrel_app.h"
+#include "devices/device_hub.h"
+#include "devices/hid/test_pacer.h"
+#include "devices/virtual/virtual_demo_set.h"
+#include "hid/events_fixtures.h"
+#include "model/macro_library.h"
+#include "model/profile_store.h"
+#include "model/time_id.h"
+#include "platform/app_platform.h"
+#include "support/combo_product.h"
+#include "support/test_support.h"
+
+namespace nimbrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Short enough for a quick test, long against the 20 ms between the events
+// of a burst even on a busy machine.
+constexpr int kSettleMs = 400;
+
+class HubReapply : public ::testing::Test {
+ protected:
+  void Make(bool reapply) {
+    ::setenv("XDG_DATA_HOME", (dir / "home").c_str(), 1);
+    AppOptions options;
+    options.data_dir = test::WriteComboProduct(dir.path());
+    options.simulate = true;
+    options.single_instance = false;
+    app = std::make_unique<CNimbrelApp>(prompts, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
+    app->InitInstance();
+    VirtualDemoIds ids;
+    ids.switch_keyboard = VirtualKeyboardFamily::kTarn;
+    ids.switch_product_id = ids.keyboard_product_id;
+    set = MakeVirtualDemoSet(ids);
+    store = std::make_unique<CProList>(app->gVar(), ProfileFolders{app->szExeDir(), app->szDataDir()}, time_ids,
+                                       &app->descriptions());
+    hub = std::make_unique<DeviceHub>(*set.access, pacer, poll_pacer, prompts, app->gVar(), app->descriptions(),
+                                      MakeBehaviorConfig(app->gVar(), app->descriptions(), {}), view);
+    HubData data;
+    data.store = store.get();
+    data.macros = &library;
+    data.load_profiles = [this] { store->LoadProfiles("Profile"); };
+    data.reapply_on_arrival = reapply;
+    data.reapply_settle_ms = kSettleMs;
+    hub->SetData(std::move(data));
+    set.access->SetPlugObserver([this](const VirtualPlugEvent& e) { hub->PostDeviceChange(e.device_name, e.plugged); });
+    ASSERT_EQ(hub->Start(), 7);
+    // What a full apply leaves in the pad: the current profile's pad data.
+    ASSERT_EQ(hub->Block(ApplyDevice::kPad)->WaitFor(hub->RequestFullApply(ApplyDevice::kPad)), ApplyOutcome::kApplied);
+    applied_pad = set.pad->State().general;
+  }
+  ~HubReapply() override {
+    if (set.access) set.access->SetPlugObserver(nullptr);
+    hub.reset();
+    if (app) app->ExitInstance();
+  }
+
+  // Handles messages for the given time.
+  void PumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+      while (auto m = hub->Queue().Take()) hub->Dispatch(*m);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd fd{hub->Queue().Fd(), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+  }
+  // Long enough for the settle time to run out and the apply to finish.
+  void Settle() {
+    PumpFor(std::chrono::milliseconds(kSettleMs * 3));
+    for (ApplyDevice d : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) hub->Block(d)->WaitIdle();
+  }
+  std::size_t Reapplies(const std::string& device) const {
+    std::size_t n = 0;
+    for (const auto& line : log.lines())
+      if (line.find("ReapplyOnArrival: apply to the " + device) != std::string::npos) ++n;
+    return n;
+  }
+  // The pad as it comes back from a power loss: its settings (from byte 2
+  // on; the first two are the firmware's own) cleared.
+  void WipePad() {
+    set.pad->Edit([](VirtualPadState& s) { std::fill(s.general.begin() + 2, s.general.end(), 0); });
+  }
+
+  test::TempDir dir;
+  test::LogCapture log;
+  test::RecordingPrompts prompts;
+  std::unique_ptr<CNimbrelApp> app;
+  VirtualDemoSet set;
+  TestPacer pacer;
+  RealPacer poll_pacer;
+  LocalClock clock;
+  TimeIdMaker time_ids{pacer, clock};
+  std::unique_ptr<CProList> store;
+  MacroLibrary library;
+  test::RecordingView view;
+  std::unique_ptr<DeviceHub> hub;
+  std::array<std::uint8_t, kPadGeneralSize> applied_pad{};
+};
+
+const std::string kMouse = "mouse", kPad = "pad";
+
+TEST_F(HubReapply, ADeviceThatArrivesGetsTheProfileOnceQuietly) {
+  Make(true);
+  set.pad->Unplug();
+  PumpFor(50ms);
+  WipePad();
+  set.pad->Plug();
+  Settle();
+  EXPECT_EQ(Reapplies(kPad), 1u);
+  EXPECT_TRUE(log.Contains("ReapplyOnArrival: apply to the pad, nFlag=0x7"));  // no progress window
+  EXPECT_EQ(set.pad->State().general, applied_pad);
+  EXPECT_EQ(Reapplies(kMouse), 0u);
+  // The arrival handling ran first: the pad was looked for again.
+  const auto lines = log.lines();
+  const auto in = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.find("Device PAD IN") != std::string::npos; });
+  const auto apply = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.find("apply to the pad") != std::string::npos; });
+  EXPECT_LT(in, apply);
+}
+
+TEST_F(HubReapply, ABurstOfFiftyPlugEventsInASecondGivesOneApply) {
+  Make(true);
+  WipePad();
+  for (int i = 0; i < 25; ++i) {
+    set.pad->Unplug();
+    PumpFor(20ms);
+    set.pad->Plug();
+    PumpFor(20ms);
+  }
+  Settle();
+  EXPECT_EQ(Reapplies(kPad), 1u);
+  EXPECT_EQ(set.pad->State().general, applied_pad);
+  EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(HubReapply, ABurstThatEndsWithTheDeviceGoneGivesNone) {
+  Make(true);
+  for (int i = 0; i < 25; ++i) {
+    set.pad->Plug();
+    PumpFor(20ms);
+    set.pad->Unplug();
+    PumpFor(20ms);
+  }
+  Settle();
+  EXPECT_EQ(Reapplies(kPad), 0u);
+}
+
+TEST_F(HubReapply, AResumeSendsTheProfileToEveryConnectedDevice) {
+  Make(true);
+  set.tarn->Unplug();
+  PumpFor(50ms);
+  WipePad();
+  hub->PostResume();
+  Settle();
+  EXPECT_EQ(Reapplies(kMouse), 1u);
+  EXPECT_EQ(Reapplies(kPad), 1u);
+  EXPECT_EQ(Reapplies("keyboard"), 0u);  // it is away
+  EXPECT_TRUE(log.Contains("ReapplyOnArrival: the keyboard is not connected, nothing sent"));
+  EXPECT_EQ(set.pad->State().general, applied_pad);
+}
+
+TEST_F(HubReapply, OffSendsNothingAndCanBeSwitchedWhileRunning) {
+  Make(false);
+  set.pad->Unplug();
+  PumpFor(20ms);
+  set.pad->Plug();
+  hub->PostResume();
+  Settle();
+  EXPECT_EQ(Reapplies(kPad), 0u);
+  EXPECT_EQ(Reapplies(kMouse), 0u);
+
+  hub->SetReapplyOnArrival(true);
+  EXPECT_TRUE(hub->ReapplyOnArrival());
+  hub->PostResume();
+  // Switched off again before the settle time ran out: what waited is dropped.
+  PumpFor(20ms);
+  hub->SetReapplyOnArrival(false);
+  Settle();
+  EXPECT_EQ(Reapplies(kPad), 0u);
+}
+
+TEST_F(HubReapply, ShutdownWhileAReapplyWaitsIsClean) {
+  Make(true);
+  hub->PostResume();
+  PumpFor(20ms);
+  hub->Shutdown();
+  PumpFor(std::chrono::milliseconds(kSettleMs * 2));
+  EXPECT_EQ(Reapplies(kPad), 0u);
+}
+
+}  // namespace
+}  // namespace nimbrel
