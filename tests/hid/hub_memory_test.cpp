@@ -50,6 +50,7 @@ class HubMemory : public ::testing::Test {
     app->InitInstance();
     VirtualDemoIds ids;
     ids.switch_keyboard = VirtualKeyboardFamily::kTarn;
+    ids.keyboard_product_id = test::kComboKeyboardPid;  // the combo folder's keyboard
     ids.switch_product_id = ids.keyboard_product_id;
     set = MakeVirtualDemoSet(ids);
     // As the simulation runs them: nobody reads the devices' journal.
