@@ -12,6 +12,7 @@
 #include "ui/keyboard/led_kb_dlg.h"
 #include "ui/keyboard/pad_page_dlg.h"
 #include "ui/main/areas.h"
+#include "ui/main/key_event_vk.h"
 #include "ui/mouse/color_btn_dlg.h"
 #include "ui/tour/tour.h"
 
@@ -32,6 +33,8 @@ class KeyboardArea : public Area {
       // area first: in colour mode the lighting page takes them, in edit
       // mode the keys area opens the function picker.
       lighting_->SetPicture(picture_page_->Picture());
+      // Keys typed while the preview reacts reach it as stored key codes.
+      lighting_->SetKeyMapper([](const QKeyEvent& e) { return VirtualKeyOf(e); });
       picture_page_->Picture()->SetNotifyTarget(ctx.window);
       lighting_->SetViewTarget(ctx.window);
       const AreaContext c = ctx;

@@ -21,6 +21,7 @@
 #include "ui/keys/pick_macro_dlg.h"
 #include "ui/keyboard/led_kb_dlg.h"
 #include "ui/main/areas.h"
+#include "ui/main/key_event_vk.h"
 #include "ui/mouse/color_panel_dlg.h"
 #include "ui/mouse/key_mark_dlg.h"
 #include "ui/mouse/temp_dlg.h"
@@ -30,36 +31,11 @@ namespace nimbrel {
 
 namespace {
 
-// Qt keys by their meaning, for events that carry no position. The window's
-// key table replaces this where it exists.
-std::uint8_t MeaningVk(const QKeyEvent& e) {
-  const int k = e.key();
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<std::uint8_t>(k);
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<std::uint8_t>(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<std::uint8_t>(0x70 + (k - Qt::Key_F1));
-  switch (k) {
-    case Qt::Key_Shift: return 160;
-    case Qt::Key_Control: return 162;
-    case Qt::Key_Alt: return 164;
-    case Qt::Key_Meta: return 91;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Return: return 13;
-    case Qt::Key_Enter: return 253;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    default: return 0;
-  }
+// Every capture point of this area reads keys through the window's one
+// table, so a key is stored as the same code wherever it was typed.
+std::uint8_t StoredKeyOf(const QKeyEvent& e) {
+  const int vk = nimbrel::VirtualKeyOf(e);
+  return vk > 0 && vk <= 0xFF ? static_cast<std::uint8_t>(vk) : 0;
 }
 
 // The pop-ups of this area as the running program shows them.
@@ -99,7 +75,7 @@ class AreaKeyPopups final : public KeyPagePopups {
     if (dir.isEmpty()) return std::nullopt;
     return std::filesystem::path(dir.toStdString());
   }
-  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return MeaningVk(e); }
+  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return StoredKeyOf(e); }
 };
 
 class KeysArea final : public Area {
@@ -211,7 +187,7 @@ class TourPopups final : public KeyPagePopups {
   std::optional<std::pair<int, int>> AskStep(QWidget*) override { return std::nullopt; }
   std::optional<std::uint32_t> PickColour(QWidget*, std::uint32_t) override { return std::nullopt; }
   std::optional<std::filesystem::path> ChooseFolder(QWidget*, std::string_view) override { return std::nullopt; }
-  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return MeaningVk(e); }
+  std::uint8_t VirtualKeyOf(const QKeyEvent& e) const override { return StoredKeyOf(e); }
 };
 
 TourPopups& PopupsFor(TourScene& scene) {
