@@ -267,12 +267,21 @@ TEST_F(KeyPageTest, KeyGroupsAndTheirWarning) {
 
 TEST_F(KeyPageTest, ButtonsSitOnTheirRectanglesAndHoverHighlightsTheMouse) {
   const int keys = desc().nUIKeyNum();
+  // The bundled data shows its keys in groups of ViewKeyNum: the first group
+  // at first, the rest after the second group's button.
+  const int view = gVar().nViewKeyNum > 0 && keys >= gVar().nViewKeyNum ? gVar().nViewKeyNum : keys;
   for (int i = 0; i < CKeyMsDlg::kKeys; ++i) {
-    EXPECT_EQ(page->KeyButton(i)->isVisibleTo(page.get()), i < keys) << i;
+    EXPECT_EQ(page->KeyButton(i)->isVisibleTo(page.get()), i < view) << i;
     const Rect r = desc().g_defMsKey[0][i].rcKey.get();
     if (i < keys) {
       EXPECT_EQ(page->KeyButton(i)->pos(), QPoint(r.left, r.top)) << i;
     }
+  }
+  if (view < keys) {
+    page->ShowKeyGroup(true);
+    for (int i = 0; i < CKeyMsDlg::kKeys; ++i)
+      EXPECT_EQ(page->KeyButton(i)->isVisibleTo(page.get()), i >= view && i < keys) << i;
+    page->ShowKeyGroup(false);
   }
   std::vector<int> lit;
   page->SetHighlightHook([&](int k) { lit.push_back(k); });
