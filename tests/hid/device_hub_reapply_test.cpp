@@ -45,6 +45,7 @@ class HubReapply : public ::testing::Test {
     app->InitInstance();
     VirtualDemoIds ids;
     ids.switch_keyboard = VirtualKeyboardFamily::kTarn;
+    ids.keyboard_product_id = test::kComboKeyboardPid;  // the combo folder's keyboard
     ids.switch_product_id = ids.keyboard_product_id;
     set = MakeVirtualDemoSet(ids);
     store = std::make_unique<CProList>(app->gVar(), ProfileFolders{app->szExeDir(), app->szDataDir()}, time_ids,
