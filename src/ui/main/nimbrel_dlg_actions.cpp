@@ -46,6 +46,23 @@ ApplyDevice ApplyDeviceOf(DeviceKind kind) {
   }
 }
 
+// A skinned menu dropped under a button of the window, in the skin's menu
+// images and the configured text colours.
+MenuParams MenuUnder(QWidget* owner, const CPngBtn& button, int width, int tag, const SkinContext& skin,
+                     const GlobalSettings& g) {
+  MenuParams params;
+  params.owner = owner;
+  params.width = width;
+  params.anchor = button.mapToGlobal(QPoint(0, button.height()));
+  params.tag = tag;
+  params.images = MenuImagePaths(skin.skin_dir);
+  params.font = skin.app_font;
+  params.clr_nr = g.clrMenuTxtNr;
+  params.clr_ov = g.clrMenuTxtOv;
+  params.clr_dn = g.clrMenuTxtDn;
+  return params;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -275,17 +292,7 @@ void CNimbrelDlg::OpenProfileSelectorMenu() {
   std::vector<MenuItem> items;
   for (const ProfileRecord* p : services_.store->List())
     items.push_back({kMenuTopLevel, static_cast<std::int32_t>(static_cast<std::uint32_t>(p->id)), Q(p->Name()).left(kMenuTextMax)});
-  MenuParams params;
-  params.owner = this;
-  params.width = 187;
-  params.anchor = sel->mapToGlobal(QPoint(0, sel->height()));
-  params.tag = 1;
-  params.images = MenuImagePaths(services_.skin.skin_dir);
-  params.font = services_.skin.app_font;
-  const GlobalSettings& g = app_.gVar();
-  params.clr_nr = g.clrMenuTxtNr;
-  params.clr_ov = g.clrMenuTxtOv;
-  params.clr_dn = g.clrMenuTxtDn;
+  MenuParams params = MenuUnder(this, *sel, 187, 1, services_.skin, app_.gVar());
   if (const ProfileRecord* cur = services_.store->Current()) params.checked_id = static_cast<std::int32_t>(static_cast<std::uint32_t>(cur->id));
   CreateMenuEx(params, items);
 }
@@ -306,18 +313,7 @@ void CNimbrelDlg::OpenProfileMenu() {
     add(6, "tc_ms20");
   }
   add(7, "tc_macro_msg20");
-  MenuParams params;
-  params.owner = this;
-  params.width = 160;
-  params.anchor = b->mapToGlobal(QPoint(0, b->height()));
-  params.tag = 2;
-  params.images = MenuImagePaths(services_.skin.skin_dir);
-  params.font = services_.skin.app_font;
-  const GlobalSettings& g = app_.gVar();
-  params.clr_nr = g.clrMenuTxtNr;
-  params.clr_ov = g.clrMenuTxtOv;
-  params.clr_dn = g.clrMenuTxtDn;
-  CreateMenuEx(params, items);
+  CreateMenuEx(MenuUnder(this, *b, 160, 2, services_.skin, app_.gVar()), items);
 }
 
 void CNimbrelDlg::OnProfileSelected(std::uint32_t id) {
