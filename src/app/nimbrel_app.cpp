@@ -128,10 +128,20 @@ bool CNimbrelApp::InitInstance() {
   instance_name_ = InstanceName(settings_.nMsFw, settings_.nKbFw, mouse_pid, keyboard_pid);
   if (options_.single_instance && platform_.make_instance_lock) {
     lock_ = platform_.make_instance_lock();
-    if (lock_ && lock_->Acquire(instance_name_) == InstanceLock::Result::kAlreadyRunning) {
+    const InstanceLock::Result r = lock_ ? lock_->Acquire(instance_name_) : InstanceLock::Result::kFailed;
+    if (r == InstanceLock::Result::kAlreadyRunning) {
       g_pfnLog("ALREADY_EXISTS, hWnd=%x", static_cast<unsigned>(lock_->OtherInstance()));
       lock_.reset();
       stage_ = Stage::kAlreadyRunning;
+      return false;
+    }
+    if (r == InstanceLock::Result::kBusy) {
+      // Two writers of the devices and the store never: the command line
+      // holds the lock for one command, and a start that waited in vain ends.
+      lock_holder_ = lock_->Holder();
+      g_pfnLog("Instance lock held by %s", lock_holder_.c_str());
+      lock_.reset();
+      stage_ = Stage::kLockBusy;
       return false;
     }
   }

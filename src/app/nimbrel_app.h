@@ -90,6 +90,7 @@ class CNimbrelApp {
     kHandedOver,  // the 4K variant runs in this one's place
     kLoaded,      // settings, descriptions and texts loaded
     kAlreadyRunning,
+    kLockBusy,    // a command of the command line held the lock too long (LockHolder says which)
     kRunning,     // single instance held (or not wanted); the window may run
     kReleased,
   };
@@ -131,6 +132,8 @@ class CNimbrelApp {
   const std::string& szVersionLabel() const { return version_label_; }
   const std::filesystem::path& text_path() const { return text_path_; }
   const std::string& instance_name() const { return instance_name_; }
+  // After kLockBusy: who held the instance lock.
+  const std::string& LockHolder() const { return lock_holder_; }
   // The lock, while held (the GUI connects its show-window handler).
   InstanceLock* instance_lock() { return lock_ && lock_->Held() ? lock_.get() : nullptr; }
 
@@ -156,6 +159,7 @@ class CNimbrelApp {
   std::string title_;
   std::string version_label_;
   std::string instance_name_;
+  std::string lock_holder_;
   std::unique_ptr<InstanceLock> lock_;
   bool bMainWndCreated = false;
 };

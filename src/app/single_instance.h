@@ -1,11 +1,14 @@
 // The single-instance seam: a named lock that one process per device
 // combination holds, and the way a later start asks the running one to show
-// its window. The platform layer implements it (a lock file and a local
-// socket on Linux); tests use fakes.
+// its window, or `nimbrelctl` asks it to carry out a command. The platform
+// layer implements it (a lock file and a local socket on Linux); tests use
+// fakes.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "app/instance_message.h"
 
 namespace nimbrel {
 
@@ -14,6 +17,7 @@ class InstanceLock {
   enum class Result {
     kAcquired,        // this process is the only instance; the lock is held
     kAlreadyRunning,  // another process holds it and was asked to show its window
+    kBusy,            // a command of `nimbrelctl` held it for longer than a start waits (Holder says which)
     kFailed,          // the lock could not be created; the caller runs unguarded
   };
 
@@ -23,12 +27,20 @@ class InstanceLock {
   // The process id of the instance that answered the show request after
   // kAlreadyRunning; 0 when none answered.
   virtual long OtherInstance() const = 0;
+  // After kBusy: who holds the lock, in words ("nimbrelctl dpi set (pid 123)").
+  virtual std::string Holder() const { return {}; }
   virtual bool Held() const = 0;
   // Gives the lock up; nothing when it is not held.
   virtual void Release() = 0;
-  // Called (on a listener thread) whenever a later start asks this instance
-  // to show its window. The GUI posts itself the tray click from here.
+  // Called (on a connection's thread) whenever a later start asks this
+  // instance to show its window. The GUI posts itself the tray click from here.
   virtual void SetShowRequestHandler(std::function<void()> handler) = 0;
+  // The requests a later start does not make (kStatus, kRun), on the
+  // connection's thread; the handler returns the reply. Without one they
+  // are answered kBusy (the window is still starting). Replacing the
+  // handler waits for calls of the old one to return.
+  using RequestHandler = std::function<InstanceMessage(const InstanceMessage&)>;
+  virtual void SetRequestHandler(RequestHandler) {}
 };
 
 }  // namespace nimbrel

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 
+#include "cli/beside_window.h"
 #include "cli/printable_output.h"
 
 namespace nimbrel::cli {
@@ -29,6 +30,12 @@ CommandRegistrar::CommandRegistrar(std::string name, std::string usage, CommandF
 }
 
 const std::vector<CommandInfo>& Commands() { return Registry(); }
+
+bool AsksHelp(const Invocation& inv) {
+  return inv.command == "help" || std::any_of(inv.args.begin(), inv.args.end(), [](const std::string& a) {
+           return a == "--help" || a == "-h";
+         });
+}
 
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& argv, Invocation& inv) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -117,9 +124,18 @@ int Main(const std::vector<std::string>& argv, std::ostream& raw_out, std::ostre
     PrintUsage(err);
     return 2;
   }
+  // While a window runs, it carries the command out; without one, this
+  // process holds the instance lock for the command's length.
+  BesideWindow beside(inv);
+  if (const auto code = beside.Forward()) return *code;
+  return RunCommand(inv);
+}
+
+int RunCommand(Invocation& inv) {
+  std::ostream& out = *inv.out;
+  std::ostream& err = *inv.err;
   // "help COMMAND" and "COMMAND --help" show that command's usage.
-  const bool asks_help = std::any_of(inv.args.begin(), inv.args.end(),
-                                     [](const std::string& a) { return a == "--help" || a == "-h"; });
+  const bool asks_help = AsksHelp(inv);
   if (inv.command == "help" && !inv.args.empty() && inv.args[0] != "help") {
     inv.command = inv.args[0];
     inv.args = {"--help"};

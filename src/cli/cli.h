@@ -11,6 +11,8 @@
 
 namespace nimbrel::cli {
 
+class CommandHost;
+
 struct GlobalOptions {
   std::optional<std::filesystem::path> data_dir;  // --data-dir DIR
   std::optional<std::filesystem::path> trace;     // --trace FILE
@@ -25,6 +27,9 @@ struct Invocation {
   std::vector<std::string> args;  // what follows the command, global options removed
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  // The window that carries the command out for a nimbrelctl beside it;
+  // none when nimbrelctl runs the command itself.
+  CommandHost* host = nullptr;
 };
 
 using CommandFunction = std::function<int(Invocation&)>;
@@ -41,6 +46,8 @@ struct CommandRegistrar {
 };
 
 const std::vector<CommandInfo>& Commands();
+// Whether the command line asks for usage (help, --help, -h).
+bool AsksHelp(const Invocation& inv);
 
 // Parses global options anywhere on the line; the first other word is the
 // command. Returns an error text on a bad option.
@@ -54,8 +61,14 @@ std::optional<std::string> TakeOption(std::vector<std::string>& args, const std:
 // Finds the flag "--name" in args and removes it.
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 
-// Runs the whole program; returns the exit code.
+// Runs the whole program; returns the exit code. A command that changes
+// the stores or talks to a device goes to a running window when there is one
+// (beside_window.h).
 int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// Runs one command as it is given, in this process: the window's way of
+// carrying out a command sent to it (options.data_dir and simulate are the
+// window's; host is the window).
+int RunCommand(Invocation& inv);
 
 }  // namespace nimbrel::cli
 

@@ -15,6 +15,7 @@
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
+#include "cli/command_host.h"
 #include "cli/device_backend.h"
 #include "cli/json_writer.h"
 #include "devices/descriptions/device_descriptions.h"
@@ -144,6 +145,21 @@ int RunDevices(Invocation& inv) {
   if (!inv.args.empty()) {
     *inv.err << "nimbrelctl devices: unexpected " << inv.args.front() << "\n";
     return 2;
+  }
+  if (inv.host != nullptr) {
+    // Beside the window: the window holds the devices and found them at its
+    // start and at each plug event; looking again would make a second writer.
+    const auto devices = inv.host->Devices();
+    if (inv.options.json) {
+      JsonWriter w(*inv.out);
+      w.BeginObject().Field("backend", "window").Key("devices");
+      WriteWindowDevicesJson(w, devices);
+      w.EndObject();
+    } else {
+      *inv.out << "The window holds the devices:\n";
+      WriteWindowDevices(*inv.out, devices);
+    }
+    return 0;
   }
   CliPrompts prompts(*inv.err);
   const auto session = AppSession::Open(inv, prompts);

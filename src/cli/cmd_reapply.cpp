@@ -9,6 +9,7 @@
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
+#include "cli/command_host.h"
 #include "cli/json_writer.h"
 
 namespace nimbrel::cli {
@@ -39,8 +40,9 @@ int RunReapply(Invocation& inv) {
     *inv.err << "nimbrelctl: cannot write " << lang.string() << ": " << std::strerror(err) << "\n";
     return 1;
   }
-  *inv.out << "Re-apply on plug-in and resume is " << (on ? "on" : "off")
-           << " (a running window takes it at its next start; its tray menu switches it at once).\n";
+  // Carried out by a running window, which follows at once.
+  if (inv.host != nullptr) inv.host->ReapplyChanged(on);
+  *inv.out << "Re-apply on plug-in and resume is " << (on ? "on" : "off") << ".\n";
   return 0;
 }
 

@@ -32,7 +32,16 @@ const char* DeviceName(ApplyDevice device) {
 }
 
 DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::initializer_list<ApplyDevice> devices)
-    : session_(session) {
+    : session_(session), host_(inv.host) {
+  if (host_ != nullptr) {
+    // The window's mouse has been found already; its levels are what an
+    // edit of the current level starts from.
+    if (const auto state = host_->MouseState()) {
+      session.mouse_state() = *state;
+      mouse_found_ = true;
+    }
+    return;
+  }
   const GlobalSettings& g = session.app().gVar();
   DeviceDescriptions& descriptions = session.app().descriptions();
   backend_ = OpenDeviceBackend(inv, g, descriptions);
@@ -48,7 +57,7 @@ DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::in
 }
 
 void DeviceApply::Open(ApplyDevice device) {
-  if (!ok()) return;
+  if (!ok() || host_ != nullptr) return;
   const DeviceModels& models = session_.models();
   switch (device) {
     case ApplyDevice::kMouse:
@@ -93,6 +102,13 @@ CHidDev* DeviceApply::Model(ApplyDevice device) const {
 }
 
 std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool reset, ProgressWindows* progress) {
+  if (host_ != nullptr) {
+    if (Model(device) == nullptr) return std::nullopt;
+    // What the command changed is saved by now.
+    session_.ReleaseStoreLock();
+    return host_->Apply(device, flags, reset,
+                        device == ApplyDevice::kMouse ? &session_.mouse_state().g_nCurDpiLevel : nullptr);
+  }
   Open(device);
   CHidDev* model = Model(device);
   if (!ok() || model == nullptr || model->driver() == nullptr) return std::nullopt;
@@ -107,6 +123,10 @@ std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool
 }
 
 int DeviceApply::SendMode(int m) {
+  if (host_ != nullptr) {
+    session_.ReleaseStoreLock();
+    return host_->SendMode(m) ? 1 : 0;
+  }
   Open(ApplyDevice::kMouse);
   CHidDev* model = Model(ApplyDevice::kMouse);
   CHidDrv* drv = model != nullptr ? model->driver() : nullptr;

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "cli/command_host.h"
 #include "cli/device_backend.h"
 #include "cli/profile_session.h"
 #include "devices/hid/device_drivers.h"
@@ -54,7 +55,7 @@ class DeviceApply {
   DeviceApply(const DeviceApply&) = delete;
   DeviceApply& operator=(const DeviceApply&) = delete;
 
-  bool ok() const { return backend_ != nullptr; }
+  bool ok() const { return backend_ != nullptr || host_ != nullptr; }
   // The model of a device, none when it is not configured.
   CHidDev* Model(ApplyDevice device) const;
   // Whether discovery found the mouse.
@@ -65,7 +66,8 @@ class DeviceApply {
   void Open(ApplyDevice device);
 
   // Runs one request with these flags on the device's apply thread and
-  // waits for it (opening the device first when it was not); progress goes to `progress` (none: no progress window,
+  // waits for it (beside a window: on the window's, after giving up the
+  // store lock, so that the window can take in what the command saved) (opening the device first when it was not); progress goes to `progress` (none: no progress window,
   // as for every quiet request). None when the device is not configured.
   std::optional<ApplyOutcome> Run(ApplyDevice device, int flags, bool reset = false,
                                   ProgressWindows* progress = nullptr);
@@ -77,6 +79,8 @@ class DeviceApply {
 
  private:
   ProfileSession& session_;
+  // Beside a window: its devices, through the window; no backend here.
+  CommandHost* host_ = nullptr;
   std::unique_ptr<DeviceBackend> backend_;
   DeviceDrivers drivers_;
   bool mouse_found_ = false;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/log.h"
+#include "platform/instance_protocol.h"
 
 namespace nimbrel {
 
@@ -22,10 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long either side waits for the other on the socket. A running
-// instance answers at once; this only bounds a hung or foreign peer.
-constexpr int kPeerTimeoutMs = 1000;
-constexpr char kShowRequest[] = "SHOW\n";
+// How long either side waits for the other's request or short answer. A
+// running instance answers at once; this only bounds a hung or foreign peer.
+constexpr int kPeerTimeoutMs = 2000;
 
 bool FillAddress(const fs::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -36,28 +36,7 @@ bool FillAddress(const fs::path& path, sockaddr_un& addr) {
   return true;
 }
 
-// One line (without its line break) read within the timeout.
-std::string ReadLine(int fd, int timeout_ms) {
-  std::string line;
-  char c;
-  while (line.size() < 64) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) break;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n <= 0 || c == '\n') break;
-    line += c;
-  }
-  return line;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+InstanceMessage Refusal(InstanceKind kind, std::string reason) { return InstanceMessage{kind, {std::move(reason)}}; }
 
 }  // namespace
 
@@ -78,20 +57,27 @@ fs::path FileInstanceLock::DefaultRuntimeDir() {
   return {};
 }
 
-FileInstanceLock::FileInstanceLock(fs::path runtime_dir) : dir_(std::move(runtime_dir)) {
+FileInstanceLock::FileInstanceLock(fs::path runtime_dir, std::string role, std::string what)
+    : dir_(std::move(runtime_dir)), role_(std::move(role)), what_(std::move(what)) {
   if (dir_.empty()) dir_ = DefaultRuntimeDir();
 }
 
 FileInstanceLock::~FileInstanceLock() { Release(); }
 
 void FileInstanceLock::SetShowRequestHandler(std::function<void()> handler) {
-  std::lock_guard lock(handler_mutex_);
-  handler_ = std::move(handler);
+  std::lock_guard lock(show_mutex_);
+  show_handler_ = std::move(handler);
 }
 
-InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
+void FileInstanceLock::SetRequestHandler(RequestHandler handler) {
+  std::unique_lock lock(request_mutex_);
+  request_handler_ = std::move(handler);
+}
+
+InstanceLock::Result FileInstanceLock::TryAcquire(const std::string& name) {
   if (Held()) return Result::kAcquired;
   other_pid_ = 0;
+  holder_.clear();
   if (dir_.empty()) {
     g_pfnLog("Instance lock, no private runtime folder");
     return Result::kFailed;
@@ -102,7 +88,6 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
     g_pfnLog("Instance lock, open %s err=%d", lock_path.c_str(), errno);
     return Result::kFailed;
   }
-  const fs::path socket_path = dir_ / (name + ".sock");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
@@ -110,7 +95,6 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
       g_pfnLog("Instance lock, flock err=%d", err);
       return Result::kFailed;
     }
-    other_pid_ = AskToShow(socket_path);
     return Result::kAlreadyRunning;
   }
   lock_fd_ = fd;
@@ -119,23 +103,57 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
   if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
     g_pfnLog("Instance lock, write err=%d", errno);
   }
-  if (!StartListening(socket_path)) g_pfnLog("Instance lock, listen err=%d", errno);
+  if (!StartListening(SocketPath(name))) g_pfnLog("Instance lock, listen err=%d", errno);
   return Result::kAcquired;
 }
 
-long FileInstanceLock::AskToShow(const fs::path& socket_path) {
-  sockaddr_un addr;
-  if (!FillAddress(socket_path, addr)) return 0;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  long pid = 0;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-    WriteAll(fd, kShowRequest);
-    const std::string reply = ReadLine(fd, kPeerTimeoutMs);
-    if (reply.rfind("OK ", 0) == 0) pid = std::strtol(reply.c_str() + 3, nullptr, 10);
+InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + command_wait_;
+  bool logged = false;
+  for (;;) {
+    const Result r = TryAcquire(name);
+    if (r != Result::kAlreadyRunning) return r;
+    const auto who = Ask(name, InstanceMessage{InstanceKind::kWho, {}}, kPeerTimeoutMs);
+    const bool command = who && who->kind == InstanceKind::kOk && who->fields.size() == 3 &&
+                         who->fields[0] == "command";
+    if (!command) break;
+    // A command of the command line holds the lock for its length only.
+    holder_ = who->fields[2] + " (pid " + who->fields[1] + ")";
+    if (!logged) g_pfnLog("Instance lock held by %s: waiting", holder_.c_str());
+    logged = true;
+    if (std::chrono::steady_clock::now() >= deadline) return Result::kBusy;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ::close(fd);
-  return pid;
+  const auto reply = Ask(name, InstanceMessage{InstanceKind::kShow, {}}, kPeerTimeoutMs);
+  if (reply && reply->kind == InstanceKind::kOk && reply->fields.size() == 1)
+    other_pid_ = std::strtol(reply->fields[0].c_str(), nullptr, 10);
+  return Result::kAlreadyRunning;
+}
+
+std::optional<InstanceMessage> FileInstanceLock::Ask(const std::string& name, const InstanceMessage& request,
+                                                     int timeout_ms, std::string* why) const {
+  auto fail = [why](std::string text) -> std::optional<InstanceMessage> {
+    if (why) *why = std::move(text);
+    return std::nullopt;
+  };
+  sockaddr_un addr;
+  if (!FillAddress(SocketPath(name), addr)) return fail("the socket path is too long");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+    return fail(std::string("connect: ") + std::strerror(errno));
+  // The socket is in a private folder, but a holder of another user is
+  // never told anything either.
+  if (const auto uid = PeerUid(fd); !uid || *uid != ::getuid()) return fail("the socket belongs to another user");
+  if (!WriteInstanceMessage(fd, request, kPeerTimeoutMs)) return fail("the request could not be sent");
+  InstanceMessage reply;
+  const InstanceReadStatus s = ReadInstanceMessage(fd, kMaxReplyPayload, timeout_ms, reply);
+  if (s != InstanceReadStatus::kOk) return fail(std::string("the answer was ") + InstanceReadStatusName(s));
+  return reply;
 }
 
 bool FileInstanceLock::StartListening(const fs::path& socket_path) {
@@ -149,7 +167,11 @@ bool FileInstanceLock::StartListening(const fs::path& socket_path) {
   // We hold the lock, so a socket file left here is from an instance that
   // ended without cleaning up.
   ::unlink(socket_path.c_str());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+  // Only this user may connect, whatever the folder's mode (the folder is
+  // private too, so nobody else reaches the socket before the change; the
+  // umask is not touched, other threads may be making files).
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(socket_path.c_str(), 0600) != 0 ||
+      ::listen(fd, 8) != 0) {
     const int err = errno;
     ::close(fd);
     errno = err;
@@ -168,33 +190,94 @@ bool FileInstanceLock::StartListening(const fs::path& socket_path) {
   return true;
 }
 
+void FileInstanceLock::ReapConnections(bool all) {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (all || it->done->load()) {
+      it->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void FileInstanceLock::Listen() {
   for (;;) {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
-    if (fds[1].revents != 0) return;
-    if (fds[0].revents & POLLIN) {
-      const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) {
-        Serve(client);
-        ::close(client);
-      }
+    if (fds[1].revents != 0) break;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    ReapConnections(false);
+    if (connections_.size() >= kMaxConnections) {
+      g_pfnLog("Instance socket: %zu connections served already, one refused", connections_.size());
+      ::close(client);
+      continue;
     }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    connections_.push_back({std::thread([this, client, done] {
+                              Serve(client);
+                              ::close(client);
+                              done->store(true);
+                            }),
+                            done});
   }
+  ReapConnections(true);
 }
 
 void FileInstanceLock::Serve(int client_fd) {
-  if (ReadLine(client_fd, kPeerTimeoutMs) != "SHOW") return;
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(handler_mutex_);
-    handler = handler_;
+  const auto uid = PeerUid(client_fd);
+  if (!uid || *uid != ::getuid()) {
+    g_pfnLog("Instance socket: request of user %ld refused", uid ? static_cast<long>(*uid) : -1L);
+    return;
   }
-  if (handler) handler();
-  WriteAll(client_fd, "OK " + std::to_string(::getpid()) + "\n");
+  InstanceMessage request;
+  const InstanceReadStatus s = ReadInstanceMessage(client_fd, kMaxRequestPayload, kPeerTimeoutMs, request);
+  if (s != InstanceReadStatus::kOk) {
+    g_pfnLog("Instance socket: request %s", InstanceReadStatusName(s));
+    // A peer that speaks the protocol learns why; anything else is closed.
+    if (s == InstanceReadStatus::kTooLarge || s == InstanceReadStatus::kVersion ||
+        s == InstanceReadStatus::kMalformed) {
+      const std::string reason = std::string("request ") + InstanceReadStatusName(s) + " (protocol version " +
+                                 std::to_string(kInstanceProtocolVersion) + ")";
+      WriteInstanceMessage(client_fd, Refusal(InstanceKind::kRefused, reason), kPeerTimeoutMs);
+    }
+    return;
+  }
+  // A command's output can be long, and nimbrelctl waits for it.
+  WriteInstanceMessage(client_fd, Answer(request), kPeerTimeoutMs * 5);
+}
+
+InstanceMessage FileInstanceLock::Answer(const InstanceMessage& request) {
+  const std::string pid = std::to_string(::getpid());
+  switch (request.kind) {
+    case InstanceKind::kShow: {
+      std::function<void()> handler;
+      {
+        std::lock_guard lock(show_mutex_);
+        handler = show_handler_;
+      }
+      if (handler) handler();
+      return InstanceMessage{InstanceKind::kOk, {pid}};
+    }
+    case InstanceKind::kWho:
+      return InstanceMessage{InstanceKind::kOk, {role_, pid, what_}};
+    case InstanceKind::kStatus:
+    case InstanceKind::kRun: {
+      std::shared_lock lock(request_mutex_);
+      if (!request_handler_) {
+        return Refusal(InstanceKind::kBusy, role_ == "window" ? "the window is still starting"
+                                                              : what_ + " (pid " + pid + ") is running");
+      }
+      return request_handler_(request);
+    }
+    default:
+      return Refusal(InstanceKind::kRefused, "not a request");
+  }
 }
 
 void FileInstanceLock::Release() {

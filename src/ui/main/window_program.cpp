@@ -186,8 +186,11 @@ int RunWindowProgram(int argc, char** argv) {
                    parsed->data_dir ? (": " + parsed->data_dir->string()).c_str() : " (give --data-dir DIR)");
     if (stage == CNimbrelApp::Stage::kAlreadyRunning)
       std::fprintf(stderr, "nimbrel: already running (asked it to show its window)\n");
+    if (stage == CNimbrelApp::Stage::kLockBusy)
+      std::fprintf(stderr, "nimbrel: %s is changing the profiles or the devices and did not end in time; start "
+                   "the window again when it has ended\n", app.LockHolder().c_str());
     app.ExitInstance();
-    return stage == CNimbrelApp::Stage::kNotStarted ? 1 : 0;
+    return stage == CNimbrelApp::Stage::kNotStarted || stage == CNimbrelApp::Stage::kLockBusy ? 1 : 0;
   }
   app.SetMainWndCreated();
   int rc = 0;
