@@ -41,6 +41,8 @@ constexpr IdGroup kIdGroups[] = {
     {"tc_game_mode", 10},  {"tc_adv_str", 10},     {"tc_bullet", 20},        {"tc_hw", 4},
     {"tc_brightness", 0},  {"tc_speed", 0},        {"tc_direct", 0},         {"tc_sys_str", 5},
     {"tc_ex", 6},          {"tc_gunname", 7},      {"tc_param1", 0},         {"tc_param2", 0},
+    // The tray menu's check items (start at login, re-apply on plug-in).
+    {"tc_autostart", 0},   {"tc_reapply", 0},
 };
 
 std::vector<TextTable::Family> BuildFamilies() {

@@ -1,5 +1,6 @@
 #include "ui/main/nimbrel_dlg.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/log.h"
@@ -22,6 +24,9 @@ namespace nimbrel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// How often a shown window looks for what others wrote to the stores.
+constexpr int kStoreWatchMs = 1000;
 
 constexpr int kAreaKeys = 0, kAreaMouse = 1, kAreaKeyboard = 2;
 
@@ -49,6 +54,44 @@ CNimbrelDlg::CNimbrelDlg(CNimbrelApp& app, WindowParts parts)
     return r;
   };
   parts_.prompts->on_modal = [this](bool on) { SetModalFlag(on); };
+  store_watch_ = new QTimer(this);
+  store_watch_->setInterval(kStoreWatchMs);
+  QObject::connect(store_watch_, &QTimer::timeout, this, [this] {
+    // Not while a pop-up or editor holds on to the profile it shows.
+    if (modal_depth_ > 0 || exit_requested_ || !parts_.core->ProfilesLoaded()) return;
+    if (parts_.core->sync().ChangedOnDisk()) TakeInStore();
+  });
+}
+
+void CNimbrelDlg::showEvent(QShowEvent* e) {
+  MessageWidget::showEvent(e);
+  store_watch_->start();
+}
+
+void CNimbrelDlg::hideEvent(QHideEvent* e) {
+  MessageWidget::hideEvent(e);
+  store_watch_->stop();
+}
+
+bool CNimbrelDlg::ReadyForCommand() {
+  if (exit_requested_ || modal_depth_ > 0) return false;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) return false;
+  if (QApplication::activePopupWidget() != nullptr) return false;
+  // The command starts from what this window holds.
+  if (parts_.core->ProfilesLoaded()) SaveStore();
+  return true;
+}
+
+void CNimbrelDlg::AfterCommand() {
+  WindowCore& core = *parts_.core;
+  // A command may have made or removed macros and bullets, or imported a
+  // key configuration: the lists are read again before the pages show them.
+  LoadMacroLibrary(core.macros(), app_.gVar(), app_.szDataDir(), app_.szExeDir());
+  if (core.ProfilesLoaded()) {
+    const SyncResult r = core.sync().Refresh();
+    if (!r.ok) g_pfnLog("Take in profiles: %s", r.message.c_str());
+  }
+  if (isVisible()) InitUiLayout();
 }
 
 CNimbrelDlg::~CNimbrelDlg() {
@@ -72,17 +115,38 @@ CNimbrelDlg::~CNimbrelDlg() {
 
 void CNimbrelDlg::RunEdit(const std::function<EditResult(ProfileEditor&)>& op, EditResult& out) {
   WindowCore& core = *parts_.core;
-  auto lock = core.store().Lock();
-  ProfileRecord* pro = core.store().Current();
-  if (pro == nullptr) {
-    out = EditResult::RefusedText("tc_msg13");
-    return;
+  core.EnsureProfiles();
+  // One read–change–write under the store lock: what others wrote comes in
+  // first, the editor works on the current profile as it is then, and a
+  // stored change is saved at once.
+  bool ran = false;
+  const SyncResult r = core.sync().Change([&] {
+    auto lock = core.store().Lock();
+    ProfileRecord* pro = core.store().Current();
+    if (pro == nullptr) {
+      out = EditResult::RefusedText("tc_msg13");
+      return false;
+    }
+    std::array<int, 3>* levels = nullptr;
+    if (core.hub() && core.hub()->MouseState()) levels = &core.hub()->MouseState()->g_nCurDpiLevel;
+    ProfileEditor editor(*pro, app_.gVar(), app_.descriptions(), core.macro_lookup(), &core, levels);
+    out = op(editor);
+    ran = true;
+    return out.stored();
+  });
+  if (!r.ok) {
+    g_pfnLog("Edit: %s", r.message.c_str());
+    // Not run (the lock stayed held elsewhere): refused with the reason,
+    // shown below. Run but not saved: kept here, saved at the next change.
+    if (!ran) {
+      out = EditResult::RefusedLiteral(r.message);
+    } else {
+      ShowMessage(r.message);
+    }
   }
-  std::array<int, 3>* levels = nullptr;
-  if (core.hub() && core.hub()->MouseState()) levels = &core.hub()->MouseState()->g_nCurDpiLevel;
-  ProfileEditor editor(*pro, app_.gVar(), app_.descriptions(), core.macro_lookup(), &core, levels);
-  out = op(editor);
-  lock.unlock();
+  // The page that asked shows its own change; the others' changes (or, when
+  // the edit could not run, the profile as stored) show once it returned.
+  if (r.taken_in || !ran) PostUiMessage(this, kReloadPagesMessage, 0, 0);
   if (out.refused()) {
     const std::string text = !out.literal.empty() ? out.literal : app_.texts().Text(out.text_id);
     g_pfnLog("Edit refused: %s", text.c_str());

@@ -24,8 +24,10 @@
 #include "ui/main/main_layout.h"
 #include "ui/main/page.h"
 
+class QAction;
 class QSystemTrayIcon;
 class QMenu;
+class QTimer;
 class QSocketNotifier;
 
 namespace nimbrel {
@@ -121,6 +123,24 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   // The window's mode captions as the mode buttons show them.
   QString ModeCaption(int n) const;
 
+  // --- commands of nimbrelctl carried out by the window (CommandDesk) ---
+  // Whether a command may run now: no pop-up or dialog is open and the
+  // window is not closing. When it may, what the window changed and has
+  // not saved is saved, so that the command starts from it.
+  bool ReadyForCommand();
+  // After a command: takes in what it wrote (profiles, and the macro and
+  // bullet lists), and shows the pages and the device list again.
+  void AfterCommand();
+  // ReapplyOnArrival was switched in lang.ini (by a command): the option,
+  // the hub and the tray's check item follow.
+  void ReapplyChanged(bool on);
+  // The tray menu's check items (none without a tray).
+  QAction* AutostartItem() const { return autostart_item_; }
+  QAction* ReapplyItem() const { return reapply_item_; }
+  // Takes in what others wrote to the stores, and shows it when anything
+  // came in (the window's own unsaved changes are kept).
+  void TakeInStore();
+
   // DeviceEventView.
   bool HasNotificationWindow() const override;
   void ShowNotification(const NotificationTexts& t) override;
@@ -170,6 +190,14 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void OpenProfileSelectorMenu();
   void OpenProfileMenu();
   void RunEdit(const std::function<EditResult(ProfileEditor&)>& op, EditResult& out);
+  // Saves what the window changed, merged with what others wrote; a
+  // failure is shown.
+  void SaveStore();
+  void RefreshTrayChecks();
+  void SetAutostartByUser(bool on);
+  void SetReapplyByUser(bool on);
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
   CNimbrelApp& app_;
   WindowParts parts_;
@@ -186,6 +214,10 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::unique_ptr<CNotifyDlg> notify_;
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> tray_menu_;
+  QAction* autostart_item_ = nullptr;
+  QAction* reapply_item_ = nullptr;
+  // While shown: looks for what others wrote to the stores.
+  QTimer* store_watch_ = nullptr;
   int nOpenHeader = 0;
   int last_open_header_ = 0;
   DeviceKind selected_ = DeviceKind::kMouse;
@@ -263,6 +295,8 @@ class CDevList : public MessageWidget {
 // The device-list message (1428): wParam 256, lParam the item index.
 inline constexpr std::uint32_t kDevListMessage = 1428;
 inline constexpr std::uint32_t kModalFlagMessage = 1645;
+// Shows every page from the store again (after what others wrote came in).
+inline constexpr std::uint32_t kReloadPagesMessage = 0x7F03;
 inline constexpr std::uint32_t kKeyboardKeyClicked = 1153;
 
 // Whether a link text may go to the desktop: an http or https address with

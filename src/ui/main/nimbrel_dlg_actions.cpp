@@ -11,12 +11,15 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <cstring>
 #include <thread>
 
+#include "app/lang_options.h"
 #include "app/log.h"
 #include "app/nimbrel_app.h"
 #include "app/sound_player.h"
 #include "model/profile_operations.h"
+#include "platform/autostart.h"
 #include "ui/controls/skin_menu.h"
 #include "ui/main/driver_settings_dlg.h"
 #include "ui/main/nimbrel_dlg.h"
@@ -91,6 +94,9 @@ void CNimbrelDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::i
     }
     case kModalFlagMessage:
       return SetModalFlag(wParam != 0);
+    case kReloadPagesMessage:
+      if (!exit_requested_) InitUiLayout();
+      return;
     case kApplyFinished: {
       std::lock_guard lock(progress_mutex_);
       if (progress_ && progress_->property("ticket").toULongLong() == wParam) progress_->Finished();
@@ -154,9 +160,11 @@ void CNimbrelDlg::OnCommand(int id) {
     case kIdProfileMenu: return OpenProfileMenu();
     case kIdAdd:
     case kIdDel: {
+      TakeInStore();
       const auto r = id == kIdAdd ? AddProfileByUser(*services_.store, *parts_.prompts, app_.texts())
                                   : DeleteProfileByUser(*services_.store, *parts_.prompts, app_.texts());
       if (r == ProfileOpResult::kSaveFailed) g_pfnLog("Profile store not saved after %s", id == kIdAdd ? "add" : "delete");
+      SaveStore();
       InitUiLayout();
       return;
     }
@@ -250,7 +258,7 @@ void CNimbrelDlg::Apply() {
       LoadPages(DeviceKind::kMouse);
     }
   }
-  parts_.core->SaveProfiles();
+  SaveStore();
 }
 
 void CNimbrelDlg::Reset() {
@@ -278,7 +286,7 @@ void CNimbrelDlg::Reset() {
     if (kind != DeviceKind::kMouse) SelectDevice(kind);
     return ticket;
   };
-  if (RunProgress(device, reset)) parts_.core->SaveProfiles();
+  if (RunProgress(device, reset)) SaveStore();
   SetModalFlag(false);
 }
 
@@ -317,7 +325,11 @@ void CNimbrelDlg::OpenProfileMenu() {
 }
 
 void CNimbrelDlg::OnProfileSelected(std::uint32_t id) {
-  if (SelectProfileByUser(*services_.store, id)) InitUiLayout();
+  TakeInStore();
+  if (SelectProfileByUser(*services_.store, id)) {
+    SaveStore();
+    InitUiLayout();
+  }
 }
 
 void CNimbrelDlg::OnProfileMenuChoice(int entry) {
@@ -325,6 +337,9 @@ void CNimbrelDlg::OnProfileMenuChoice(int entry) {
   ExchangeContext ctx{core.store(), core.macros(), app_.descriptions(), app_.gVar(), app_.texts(),
                       *parts_.prompts, core.ids(), app_.szDataDir(), [this] { InitUiLayout(); }};
   SetModalFlag(true);
+  // What others wrote comes in first; this change is saved merged with it
+  // (the dialogs run without the store lock, which a command may need).
+  TakeInStore();
   switch (entry) {
     case 3: ExportProfile(ctx); break;
     case 4: ImportProfile(ctx); break;
@@ -333,6 +348,7 @@ void CNimbrelDlg::OnProfileMenuChoice(int entry) {
     case 7: RenameProfileByUser(core.store(), *parts_.prompts, app_.texts()); break;
     default: break;
   }
+  if (entry != 3 && entry != 5) SaveStore();
   SetModalFlag(false);
   InitUiLayout();
 }
@@ -397,6 +413,17 @@ void CNimbrelDlg::AddTray() {
   tray_menu_ = std::make_unique<QMenu>();
   QAction* config = tray_menu_->addAction(Q(app_.texts().Text("tc_config")));
   tray_menu_->addSeparator();
+  autostart_item_ = tray_menu_->addAction(Q(app_.texts().Text("tc_autostart")));
+  autostart_item_->setCheckable(true);
+  reapply_item_ = tray_menu_->addAction(Q(app_.texts().Text("tc_reapply")));
+  reapply_item_->setCheckable(true);
+  QObject::connect(autostart_item_, &QAction::triggered, this, [this](bool on) { SetAutostartByUser(on); });
+  QObject::connect(reapply_item_, &QAction::triggered, this, [this](bool on) { SetReapplyByUser(on); });
+  // The entry and lang.ini may change behind the window's back (nimbrelctl,
+  // the desktop's own settings): the checks are read when the menu opens.
+  QObject::connect(tray_menu_.get(), &QMenu::aboutToShow, this, [this] { RefreshTrayChecks(); });
+  RefreshTrayChecks();
+  tray_menu_->addSeparator();
   QAction* exit = tray_menu_->addAction(Q(app_.texts().Text("tc_exit")));
   QObject::connect(config, &QAction::triggered, this, [this] { OnConfig(); });
   QObject::connect(exit, &QAction::triggered, this, [this] { OnExit(); });
@@ -406,6 +433,47 @@ void CNimbrelDlg::AddTray() {
   });
   tray_->show();
   tray_->showMessage(Q(app_.pszTitle()), Q(app_.pszTitle()), QSystemTrayIcon::Information, 5000);
+}
+
+void CNimbrelDlg::RefreshTrayChecks() {
+  if (autostart_item_) autostart_item_->setChecked(ReadAutostart(AutostartDir()).on);
+  if (reapply_item_) reapply_item_->setChecked(app_.gVar().nReapplyOnArrival != 0);
+}
+
+void CNimbrelDlg::SetAutostartByUser(bool on) {
+  const AutostartChange r = SetAutostart(AutostartDir(), on, AutostartProgram());
+  g_pfnLog("SetAutostart %d: %s", on ? 1 : 0, r.message.c_str());
+  if (!r.ok) ShowMessage(r.message);
+  RefreshTrayChecks();
+}
+
+void CNimbrelDlg::SetReapplyByUser(bool on) {
+  if (const int err = SaveReapplyOnArrival(app_.szDataDir(), on); err != 0) {
+    // Logged with its operation by the writer; the option stays as it was.
+    ShowMessage("Cannot write " + (app_.szDataDir() / "lang.ini").string() + ": " + std::strerror(err));
+    RefreshTrayChecks();
+    return;
+  }
+  ReapplyChanged(on);
+}
+
+void CNimbrelDlg::ReapplyChanged(bool on) {
+  app_.gVar().nReapplyOnArrival = on ? 1 : 0;
+  if (DeviceHub* hub = parts_.core->hub()) hub->SetReapplyOnArrival(on);
+  RefreshTrayChecks();
+}
+
+void CNimbrelDlg::TakeInStore() {
+  WindowCore& core = *parts_.core;
+  if (!core.ProfilesLoaded()) return;
+  const SyncResult r = core.sync().Refresh();
+  if (!r.ok) g_pfnLog("Take in profiles: %s", r.message.c_str());
+  if (r.taken_in) InitUiLayout();
+}
+
+void CNimbrelDlg::SaveStore() {
+  std::string why;
+  if (!parts_.core->SaveProfiles(&why)) ShowMessage(why);
 }
 
 void CNimbrelDlg::OnConfig() {
@@ -472,7 +540,7 @@ void CNimbrelDlg::FinishExit() {
   exit_done_ = true;
   if (parts_.prompts) parts_.prompts->Close();
   if (parts_.sound) parts_.sound->Stop();
-  parts_.core->SaveProfiles();
+  parts_.core->SaveProfiles();  // logged when it fails; nobody is left to be told
   if (tray_) tray_->hide();
   close();
   QCoreApplication::quit();

@@ -8,6 +8,7 @@
 #include "platform/desktop_pointer_settings.h"
 #include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"
+#include "platform/resume_watch.h"
 #include "platform/xkb_keyboard_layout.h"
 
 namespace nimbrel {
@@ -24,6 +25,9 @@ WindowCore::WindowCore(CNimbrelApp& app, UserPrompts& prompts, const WindowOptio
   keys_.macros = macro_lookup_.get();
   store_ = std::make_unique<CProList>(app.gVar(), ProfileFolders{app.szExeDir(), app.szDataDir()}, ids_,
                                       &app.descriptions());
+  // The macro lists are read again only when a command of the command line
+  // may have changed them (the pages hold on to their entries).
+  sync_ = std::make_unique<StoreSync>(*store_, nullptr, HolderText("nimbrel"));
 }
 
 WindowCore::~WindowCore() { StopDevices(); }
@@ -73,7 +77,18 @@ int WindowCore::StartDevices(DeviceEventView& view, ProgressWindows* progress) {
   data.keys = keys_;
   data.pointer = pointer_.get();
   data.load_profiles = [this] { EnsureProfiles(); };
+  data.reapply_on_arrival = g.nReapplyOnArrival != 0;
   hub_->SetData(std::move(data));
+  if (!simulated_.access) {
+    // Re-apply after the system woke: without a system bus that part is off
+    // (logged) and the rest works. The virtual devices never sleep.
+    std::string why;
+    if (auto watch = ResumeWatch::Start([hub = hub_.get()] { hub->PostResume(); }, &why)) {
+      hub_->AttachResumeSource(std::move(watch));
+    } else {
+      g_pfnLog("No resume watch: %s", why.c_str());
+    }
+  }
   if (simulated_.access) {
     simulated_.access->SetPlugObserver(
         [hub = hub_.get()](const VirtualPlugEvent& e) { hub->PostDeviceChange(e.device_name, e.plugged); });
@@ -95,18 +110,30 @@ void WindowCore::StopDevices() {
 }
 
 void WindowCore::EnsureProfiles() {
-  if (store_->Count() == 0) store_->LoadProfiles(app_.texts().Text("tc_proname"));
+  if (loaded_ || store_->Count() != 0) return;
+  loaded_ = true;
+  const std::string& proname = app_.texts().Text("tc_proname");
+  const SyncResult r = sync_->Load(proname);
+  if (!r.ok) {
+    // The lock stayed held elsewhere: the window still needs its profiles;
+    // its next change takes the lock again and merges.
+    g_pfnLog("Load profiles: %s", r.message.c_str());
+    if (store_->Count() == 0) store_->LoadProfiles(proname);
+  }
 }
 
 void WindowCore::EnsureProfilesIfSwitchKeys() {
   if (app_.gVar().nMsFw != 0 && app_.descriptions().Ms.KeySwVk[0] != 0) EnsureProfiles();
 }
 
-bool WindowCore::SaveProfiles() {
-  const int saved = store_->SaveProStore();
-  const int id_saved = store_->WriteCurId();
-  if (!saved || !id_saved) g_pfnLog("SaveProfiles: store %d, current id %d", saved, id_saved);
-  return saved && id_saved;
+bool WindowCore::SaveProfiles(std::string* why) {
+  if (!loaded_ && store_->Count() == 0) return true;  // nothing loaded, nothing to save
+  const SyncResult r = sync_->SaveOwn();
+  if (!r.ok) {
+    g_pfnLog("SaveProfiles: %s", r.message.c_str());
+    if (why) *why = r.message;
+  }
+  return r.ok;
 }
 
 ApplyDevice WindowCore::DeviceOf(ApplyTarget target) {

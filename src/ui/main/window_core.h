@@ -18,6 +18,7 @@
 #include "model/macro_library.h"
 #include "model/profile_editor.h"
 #include "model/profile_store.h"
+#include "model/store_sync.h"
 #include "model/time_id.h"
 
 namespace nimbrel {
@@ -62,12 +63,20 @@ class WindowCore : public ApplyRequester {
   VirtualDemoSet& simulated() { return simulated_; }
   const WindowOptions& options() const { return options_; }
 
-  // Loads the profile store when it is empty (first opening).
+  // Loads the profile store when it is empty (first opening), under the
+  // store lock (others may be writing it).
   void EnsureProfiles();
+  bool ProfilesLoaded() const { return loaded_; }
   // The key-switch keys need the profiles from the start.
   void EnsureProfilesIfSwitchKeys();
-  // Saves the store and the current id; false when either failed (logged).
-  bool SaveProfiles();
+  // Saves what this window changed and has not saved, merged with what
+  // others wrote meanwhile; false when it could not (logged, with why in
+  // *why).
+  bool SaveProfiles(std::string* why = nullptr);
+  // The window's share of the stores: every change of the store goes
+  // through it (read–change–write under the store lock), and what others
+  // wrote is taken in by it.
+  StoreSync& sync() { return *sync_; }
 
   // ApplyRequester: the pages' quiet applies go to the device's apply thread.
   void RequestQuietApply(ApplyTarget target, std::uint32_t flags) override;
@@ -89,6 +98,8 @@ class WindowCore : public ApplyRequester {
   KeyContext keys_;
   std::array<int, 3> cur_dpi_level_{};
   std::unique_ptr<CProList> store_;
+  std::unique_ptr<StoreSync> sync_;
+  bool loaded_ = false;
   // Devices.
   VirtualDemoSet simulated_;
   std::unique_ptr<HidrawAccess> hidraw_;

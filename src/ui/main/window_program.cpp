@@ -23,6 +23,7 @@
 #include "platform/alsa_sound_player.h"
 #include "platform/app_platform.h"
 #include "ui/main/boot_prompts.h"
+#include "ui/main/command_desk.h"
 #include "ui/main/nimbrel_dlg.h"
 #include "ui/main/window_core.h"
 #include "ui/main/window_prompts.h"
@@ -240,12 +241,21 @@ int RunWindowProgram(int argc, char** argv) {
     QObject::connect(&qapp, &QGuiApplication::commitDataRequest, dlg.get(), [&dlg](QSessionManager&) {
       dlg->EndSession();
     });
+    // Commands of nimbrelctl beside the window, once it is ready for them
+    // (until then they are answered that the window is starting).
+    auto desk = std::make_shared<CommandDesk>(*dlg, core, app);
     if (dlg->Init()) {
+      if (lock) lock->SetRequestHandler([desk](const InstanceMessage& m) { return desk->Handle(m); });
       rc = qapp.exec();
     } else {
       // The window closes at once (a message was shown); nothing is saved.
       rc = 1;
     }
+    // A command still running ends first (its questions to the window are
+    // dropped, its calls fail), then the devices go with the window.
+    dlg->prompts().Close();
+    desk->Close();
+    if (lock) lock->SetRequestHandler(nullptr);
     if (lock) lock->SetShowRequestHandler(nullptr);
     boot.SetTarget(nullptr);
     dlg.reset();  // the release order: pages, devices, threads
