@@ -2,7 +2,8 @@
 # End to end under a virtual X server: starts the real window on the
 # virtual devices with a transfer trace, waits for it to map, presses Apply
 # through the X server, and checks that the apply reached the mouse (the
-# trace) and that the store was saved; then ends it with SIGTERM (the
+# trace) and that the store was saved; has nimbrelctl report the window and
+# carry an edit out through it; then ends it with SIGTERM (the
 # session's end) and checks that it exits cleanly with the store whole.
 #
 #   window_e2e.sh BIN_DIR DATA_DIR
@@ -46,6 +47,24 @@ AFTER=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
 if [ "$AFTER" -le "$BEFORE" ]; then echo "FAIL: Apply sent nothing to the mouse ($BEFORE, $AFTER)"; kill $PID; exit 1; fi
 if [ ! -s "$XDG_DATA_HOME/Nimbrel/pro.dct" ]; then echo "FAIL: the store was not saved after Apply"; kill $PID; exit 1; fi
 echo "apply: $((AFTER - BEFORE)) reports to the mouse, store saved"
+
+# nimbrelctl beside the window: status names it, and an edit with --apply is
+# carried out by the window on its own devices (so it is in the window's
+# trace), exactly once: as many reports as the same apply asked for directly.
+CTL="$BIN/nimbrelctl --data-dir $DATA --simulate"
+$CTL status > "$WORK/status.txt" 2>&1 || { echo "FAIL: status"; cat "$WORK/status.txt"; kill $PID; exit 1; }
+grep -q "^The window runs (pid $PID)" "$WORK/status.txt" || { echo "FAIL: status does not report the window"; cat "$WORK/status.txt"; kill $PID; exit 1; }
+grep -q "mouse 258a:1007: connected" "$WORK/status.txt" || { echo "FAIL: status lists no mouse"; cat "$WORK/status.txt"; kill $PID; exit 1; }
+S0=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
+$CTL dpi set 1 1200 --apply > "$WORK/ctl.txt" 2>&1 || { echo "FAIL: dpi set"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
+grep -q "^mouse: applied" "$WORK/ctl.txt" || { echo "FAIL: dpi set was not applied"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
+S1=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
+$CTL apply --device mouse --flags 0x0002 > "$WORK/ctl2.txt" 2>&1 || { echo "FAIL: apply"; cat "$WORK/ctl2.txt"; kill $PID; exit 1; }
+S2=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
+if [ $((S1 - S0)) -le 0 ] || [ $((S1 - S0)) -ne $((S2 - S1)) ]; then
+  echo "FAIL: the edit sent $((S1 - S0)) reports to the window's mouse, one apply sends $((S2 - S1))"; kill $PID; exit 1
+fi
+echo "nimbrelctl beside the window: $((S1 - S0)) reports, once"
 rm -f "$XDG_DATA_HOME/Nimbrel/pro.dct"
 kill -TERM $PID
 wait $PID
@@ -54,6 +73,9 @@ if [ $RC -ne 0 ]; then echo "FAIL: exit code $RC after SIGTERM"; cat "$WORK/out.
 SIZE=$(stat -c %s "$XDG_DATA_HOME/Nimbrel/pro.dct" 2>/dev/null || echo 0)
 if [ "$SIZE" -eq 0 ]; then echo "FAIL: the store was not saved at the session's end"; exit 1; fi
 if [ $((SIZE % 56256)) -ne 0 ]; then echo "FAIL: a store of $SIZE bytes is not whole records"; exit 1; fi
+# The window took the command's edit in: what it saved at the end keeps it.
+"$BIN/nimbrelctl" --data-dir "$DATA" --simulate dpi list > "$WORK/list.txt" 2>&1
+grep -q "^  1  1200 " "$WORK/list.txt" || { echo "FAIL: the window's store lost the command's edit"; cat "$WORK/list.txt"; exit 1; }
 echo "PASS"
 INNER
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$WORK/inner.sh" "$BIN" "$DATA" "$WORK"

@@ -128,7 +128,9 @@ void WindowCore::EnsureProfilesIfSwitchKeys() {
 
 bool WindowCore::SaveProfiles(std::string* why) {
   if (!loaded_ && store_->Count() == 0) return true;  // nothing loaded, nothing to save
-  const SyncResult r = sync_->SaveOwn();
+  // Written whatever the difference (Apply and exit save as they always
+  // did, and a store removed meanwhile is written again).
+  const SyncResult r = sync_->Change([] { return true; });
   if (!r.ok) {
     g_pfnLog("SaveProfiles: %s", r.message.c_str());
     if (why) *why = r.message;

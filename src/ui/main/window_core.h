@@ -69,9 +69,9 @@ class WindowCore : public ApplyRequester {
   bool ProfilesLoaded() const { return loaded_; }
   // The key-switch keys need the profiles from the start.
   void EnsureProfilesIfSwitchKeys();
-  // Saves what this window changed and has not saved, merged with what
-  // others wrote meanwhile; false when it could not (logged, with why in
-  // *why).
+  // Takes in what others wrote meanwhile (this window's unsaved changes
+  // win) and saves the store and the current id; false when it could not
+  // (logged, with why in *why).
   bool SaveProfiles(std::string* why = nullptr);
   // The window's share of the stores: every change of the store goes
   // through it (read–change–write under the store lock), and what others
