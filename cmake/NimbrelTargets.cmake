@@ -10,6 +10,13 @@ function(nimbrel_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The tests' single-instance locks and sockets live in a folder of this
+# build: a window the developer runs, or another build's tests, never
+# receive the commands of these tests.
+set(NIMBREL_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${NIMBREL_TEST_RUNTIME_DIR})
+file(CHMOD ${NIMBREL_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # One GoogleTest executable per folder under tests/.
 function(nimbrel_add_test_folder name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
@@ -34,7 +41,7 @@ function(nimbrel_add_test_folder name)
   file(WRITE ${env_file}
        "if(test_${name}_TESTS)\n"
        "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT "
-       "\"NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;GSETTINGS_BACKEND=memory\")\n"
+       "\"NIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};NIMBREL_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;GSETTINGS_BACKEND=memory;XDG_RUNTIME_DIR=${NIMBREL_TEST_RUNTIME_DIR}\")\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

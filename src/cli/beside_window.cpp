@@ -71,12 +71,20 @@ std::optional<int> BesideWindow::Forward() {
 
   lock_ = std::make_unique<FileInstanceLock>(std::filesystem::path(), "command", Words(inv_));
   std::ostream& err = *inv_.err;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto now = std::chrono::steady_clock::now();
+  const auto give_up = now + std::chrono::seconds(5);
+  // A holder that has only just taken the lock listens a moment later, and
+  // one that has just let it go no longer does: both are tried again.
+  const auto answer_deadline = now + std::chrono::seconds(2);
   for (;;) {
     const InstanceLock::Result r = lock_->TryAcquire(name);
     if (r != InstanceLock::Result::kAlreadyRunning) return std::nullopt;  // held, or no lock to be had
     std::string why;
     const auto who = lock_->Ask(name, InstanceMessage{InstanceKind::kWho, {}}, 2000, &why);
+    if (!who && std::chrono::steady_clock::now() < answer_deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     if (!who || who->kind != InstanceKind::kOk || who->fields.size() != 3) {
       err << "nimbrelctl: another program holds the instance lock of " << name << " and does not answer (" << why
           << "); nothing was done\n";

@@ -26,6 +26,8 @@ namespace {
 // How long either side waits for the other's request or short answer. A
 // running instance answers at once; this only bounds a hung or foreign peer.
 constexpr int kPeerTimeoutMs = 2000;
+// How long a holder that does not answer is asked again.
+constexpr int kAnswerWaitMs = 1000;
 
 bool FillAddress(const fs::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -108,12 +110,20 @@ InstanceLock::Result FileInstanceLock::TryAcquire(const std::string& name) {
 }
 
 InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
-  const auto deadline = std::chrono::steady_clock::now() + command_wait_;
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = now + command_wait_;
+  // A holder that has only just taken the lock listens a moment later, and
+  // one that has just let it go no longer does: both are tried again.
+  const auto answer_deadline = now + std::chrono::milliseconds(kAnswerWaitMs);
   bool logged = false;
   for (;;) {
     const Result r = TryAcquire(name);
     if (r != Result::kAlreadyRunning) return r;
     const auto who = Ask(name, InstanceMessage{InstanceKind::kWho, {}}, kPeerTimeoutMs);
+    if (!who && std::chrono::steady_clock::now() < answer_deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
     const bool command = who && who->kind == InstanceKind::kOk && who->fields.size() == 3 &&
                          who->fields[0] == "command";
     if (!command) break;

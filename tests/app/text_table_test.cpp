@@ -14,13 +14,15 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(TextTableIds, ThreeHundredThirtySevenUniqueIdsInLoadingOrder) {
+TEST(TextTableIds, ThreeHundredThirtyNineUniqueIdsInLoadingOrder) {
   const auto& ids = TextTable::Ids();
-  ASSERT_EQ(ids.size(), 337u);
-  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 337u);
+  ASSERT_EQ(ids.size(), 339u);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 339u);
   EXPECT_EQ(ids.front(), "tc_title");
   EXPECT_EQ(ids[1], "tc_mutex");
-  EXPECT_EQ(ids.back(), "tc_param2");
+  EXPECT_EQ(ids[336], "tc_param2");
+  // The tray's check items come after the table the profiles' texts follow.
+  EXPECT_EQ(ids.back(), "tc_reapply");
   // A single id followed by its own numbered family.
   const auto loop = std::find(ids.begin(), ids.end(), "tc_macro_loop");
   ASSERT_NE(loop, ids.end());
