@@ -7,7 +7,8 @@
 
 namespace nimbrel::cli {
 
-AppSession::AppSession(const Invocation& inv, UserPrompts& prompts) : verbose_(inv.options.verbose) {
+AppSession::AppSession(const Invocation& inv, UserPrompts& prompts)
+    : verbose_(inv.options.verbose), hosted_(inv.host != nullptr) {
   if (verbose_) {
     std::ostream* err = inv.err;
     SetLogObserver([err](const std::string& text) { *err << text << "\n"; });
@@ -20,7 +21,9 @@ AppSession::AppSession(const Invocation& inv, UserPrompts& prompts) : verbose_(i
 }
 
 AppSession::~AppSession() {
-  app_->ExitInstance();
+  // A command the window carries out is no program of its own: its end is
+  // not the program's exit in the window's log.
+  if (!hosted_) app_->ExitInstance();
   if (verbose_) SetLogObserver(nullptr);
 }
 

@@ -26,6 +26,7 @@ class AppSession {
   AppSession(const Invocation& inv, UserPrompts& prompts);
 
   bool verbose_;
+  bool hosted_;
   std::unique_ptr<CNimbrelApp> app_;
 };
 

@@ -9,7 +9,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTimer>
+#include <QFileSystemWatcher>
 #include <QWindow>
 
 #include "app/log.h"
@@ -24,9 +24,6 @@ namespace nimbrel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// How often a shown window looks for what others wrote to the stores.
-constexpr int kStoreWatchMs = 1000;
 
 constexpr int kAreaKeys = 0, kAreaMouse = 1, kAreaKeyboard = 2;
 
@@ -54,31 +51,43 @@ CNimbrelDlg::CNimbrelDlg(CNimbrelApp& app, WindowParts parts)
     return r;
   };
   parts_.prompts->on_modal = [this](bool on) { SetModalFlag(on); };
-  store_watch_ = new QTimer(this);
-  store_watch_->setInterval(kStoreWatchMs);
-  QObject::connect(store_watch_, &QTimer::timeout, this, [this] {
-    // Not while a pop-up or editor holds on to the profile it shows.
-    if (modal_depth_ > 0 || exit_requested_ || !parts_.core->ProfilesLoaded()) return;
-    if (parts_.core->sync().ChangedOnDisk()) TakeInStore();
-  });
+  // The per-user folder is watched (inotify) while the window is shown:
+  // a store written by another program is replaced by rename, which the
+  // folder reports. Nothing polls; a hidden window is not woken at all.
+  store_watch_ = new QFileSystemWatcher(this);
+  QObject::connect(store_watch_, &QFileSystemWatcher::directoryChanged, this, [this] { TakeInChangedStore(); });
+}
+
+void CNimbrelDlg::TakeInChangedStore() {
+  // Not while a pop-up or editor holds on to the profile it shows: the
+  // store is looked at again when the pop-up closes (SetModalFlag).
+  if (modal_depth_ > 0 || exit_requested_ || !parts_.core->ProfilesLoaded()) return;
+  if (parts_.core->sync().ChangedOnDisk()) TakeInStore();
 }
 
 void CNimbrelDlg::showEvent(QShowEvent* e) {
   MessageWidget::showEvent(e);
-  store_watch_->start();
+  const QString dir = Q(app_.szDataDir().string());
+  if (!app_.szDataDir().empty() && store_watch_->directories().isEmpty() && !store_watch_->addPath(dir))
+    g_pfnLog("Watch %s failed: changes of others show at the next change", app_.szDataDir().c_str());
+  // What others wrote while the window was hidden.
+  TakeInChangedStore();
 }
 
 void CNimbrelDlg::hideEvent(QHideEvent* e) {
   MessageWidget::hideEvent(e);
-  store_watch_->stop();
+  if (!store_watch_->directories().isEmpty()) store_watch_->removePaths(store_watch_->directories());
 }
 
 bool CNimbrelDlg::ReadyForCommand() {
   if (exit_requested_ || modal_depth_ > 0) return false;
   if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) return false;
   if (QApplication::activePopupWidget() != nullptr) return false;
-  // The command starts from what this window holds.
-  if (parts_.core->ProfilesLoaded()) SaveStore();
+  // The command starts from what this window holds. A save that fails is
+  // logged only (a message would stop the command): the window's change
+  // stays in memory, is kept when the command's change is taken in, and is
+  // saved with the next change.
+  if (parts_.core->ProfilesLoaded()) parts_.core->SaveProfiles();
   return true;
 }
 
@@ -492,6 +501,8 @@ void CNimbrelDlg::SetModalFlag(bool on) {
   if (modal_depth_ < 0) modal_depth_ = 0;
   for (const auto& a : areas_)
     if (a) a->SetModalFlag(modal_depth_ > 0);
+  // What others wrote while the pop-up was open, once it is closed.
+  if (modal_depth_ == 0 && isVisible()) PostUiMessage(this, kTakeInStoreMessage, 0, 0);
 }
 
 void CNimbrelDlg::ShowMessage(const std::string& text) {

@@ -27,7 +27,7 @@
 class QAction;
 class QSystemTrayIcon;
 class QMenu;
-class QTimer;
+class QFileSystemWatcher;
 class QSocketNotifier;
 
 namespace nimbrel {
@@ -196,6 +196,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void RefreshTrayChecks();
   void SetAutostartByUser(bool on);
   void SetReapplyByUser(bool on);
+  // Takes in the stores when others changed them and nothing holds on to
+  // the profile shown.
+  void TakeInChangedStore();
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
 
@@ -216,8 +219,8 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::unique_ptr<QMenu> tray_menu_;
   QAction* autostart_item_ = nullptr;
   QAction* reapply_item_ = nullptr;
-  // While shown: looks for what others wrote to the stores.
-  QTimer* store_watch_ = nullptr;
+  // While shown: the per-user folder, for what others write to the stores.
+  QFileSystemWatcher* store_watch_ = nullptr;
   int nOpenHeader = 0;
   int last_open_header_ = 0;
   DeviceKind selected_ = DeviceKind::kMouse;
@@ -297,6 +300,8 @@ inline constexpr std::uint32_t kDevListMessage = 1428;
 inline constexpr std::uint32_t kModalFlagMessage = 1645;
 // Shows every page from the store again (after what others wrote came in).
 inline constexpr std::uint32_t kReloadPagesMessage = 0x7F03;
+// Looks whether others changed the stores (after a pop-up closed).
+inline constexpr std::uint32_t kTakeInStoreMessage = 0x7F04;
 inline constexpr std::uint32_t kKeyboardKeyClicked = 1153;
 
 // Whether a link text may go to the desktop: an http or https address with

@@ -97,6 +97,8 @@ void CNimbrelDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::i
     case kReloadPagesMessage:
       if (!exit_requested_) InitUiLayout();
       return;
+    case kTakeInStoreMessage:
+      return TakeInChangedStore();
     case kApplyFinished: {
       std::lock_guard lock(progress_mutex_);
       if (progress_ && progress_->property("ticket").toULongLong() == wParam) progress_->Finished();
