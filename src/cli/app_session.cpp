@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "app/log.h"
+#include "cli/beside_window.h"
+#include "platform/instance_lock.h"
 #include "platform/app_platform.h"
 
 namespace nimbrel::cli {
@@ -35,6 +37,14 @@ std::unique_ptr<AppSession> AppSession::Open(const Invocation& inv, UserPrompts&
              << (inv.options.data_dir ? ": " + inv.options.data_dir->string() : std::string(" (give --data-dir DIR)"))
              << "\n";
     return nullptr;
+  }
+  if (inv.host == nullptr && ChangesStoresOrDevices(inv)) {
+    BesideWindow beside(inv, session->app());
+    if (const auto code = beside.Forward()) {
+      inv.forwarded_exit = *code;
+      return nullptr;
+    }
+    session->instance_lock_ = beside.TakeLock();
   }
   return session;
 }

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
-#include "cli/app_session.h"
-#include "cli/cli_prompts.h"
+#include "app/nimbrel_app.h"
 #include "platform/instance_lock.h"
 
 namespace nimbrel::cli {
@@ -32,8 +30,33 @@ std::string Canonical(const std::filesystem::path& p) {
 
 std::string Words(const Invocation& inv) {
   std::string words = "nimbrelctl " + inv.command;
-  if (!inv.args.empty()) words += " " + inv.args.front();
+  if (!inv.given_args.empty()) words += " " + inv.given_args.front();
   return words;
+}
+
+// The command and its arguments as the window is to run them: the window
+// has another working folder, so file names become absolute, and it has no
+// standard input of this terminal. None (printed) when a file is standard
+// input.
+std::optional<std::vector<std::string>> ArgumentsForTheWindow(const Invocation& inv, std::ostream& err) {
+  std::vector<std::string> argv = {inv.command};
+  argv.insert(argv.end(), inv.given_args.begin(), inv.given_args.end());
+  auto absolute = [](std::string& file) {
+    std::error_code ec;
+    if (!file.empty() && file != "-") file = std::filesystem::absolute(file, ec).string();
+  };
+  const std::string sub = argv.size() > 1 ? argv[1] : std::string();
+  if ((inv.command == "profile" || inv.command == "keycfg") && sub == "import" && argv.size() > 2) absolute(argv[2]);
+  for (std::size_t i = 1; i + 1 < argv.size(); ++i) {
+    if (argv[i] != "--from") continue;
+    if (argv[i + 1] == "-") {
+      err << "nimbrelctl: the window carries this command out and cannot read this terminal: give the events "
+             "in a file (--from FILE) or as words\n";
+      return std::nullopt;
+    }
+    absolute(argv[i + 1]);
+  }
+  return argv;
 }
 
 }  // namespace
@@ -45,28 +68,23 @@ bool ChangesStoresOrDevices(const Invocation& inv) {
   if (AsksHelp(inv)) return false;
   if (std::none_of(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return inv.command == c; }))
     return false;
-  const std::string sub = inv.args.empty() ? std::string() : inv.args.front();
+  // Main keeps the arguments as given; a command has taken its options out
+  // of args by the time its start-up asks.
+  const std::vector<std::string>& args = inv.given_args.empty() ? inv.args : inv.given_args;
+  const std::string sub = args.empty() ? std::string() : args.front();
   // "kb key list" reads.
-  if (inv.command == "kb" && sub == "key" && inv.args.size() > 1 && inv.args[1] == "list") return false;
+  if (inv.command == "kb" && sub == "key" && args.size() > 1 && args[1] == "list") return false;
   return !ReadOnly(inv.command, sub);
 }
 
-BesideWindow::BesideWindow(Invocation& inv) : inv_(inv) {}
+BesideWindow::BesideWindow(const Invocation& inv, const CNimbrelApp& app) : inv_(inv), app_(app) {}
 BesideWindow::~BesideWindow() = default;
 
+std::unique_ptr<FileInstanceLock> BesideWindow::TakeLock() { return std::move(lock_); }
+
 std::optional<int> BesideWindow::Forward() {
-  if (inv_.host != nullptr || !ChangesStoresOrDevices(inv_)) return std::nullopt;
-  // The instance name and the folders come from the product data, as the
-  // window finds them. A start-up that fails is left to the command, which
-  // says why in its own words.
-  std::ostringstream quiet;
-  Invocation probe = inv_;
-  probe.err = &quiet;
-  probe.options.verbose = false;
-  CliPrompts prompts(quiet);
-  const auto session = AppSession::Open(probe, prompts);
-  if (!session || session->app().instance_name().empty()) return std::nullopt;
-  const CNimbrelApp& app = session->app();
+  const CNimbrelApp& app = app_;
+  if (app.instance_name().empty()) return std::nullopt;
   const std::string& name = app.instance_name();
 
   lock_ = std::make_unique<FileInstanceLock>(std::filesystem::path(), "command", Words(inv_));
@@ -109,8 +127,9 @@ std::optional<int> BesideWindow::Forward() {
     request.data_dir = Canonical(app.szDataDir());
     request.simulate = inv_.options.simulate;
     request.json = inv_.options.json;
-    request.argv.push_back(inv_.command);
-    request.argv.insert(request.argv.end(), inv_.args.begin(), inv_.args.end());
+    const auto argv = ArgumentsForTheWindow(inv_, err);
+    if (!argv) return 2;
+    request.argv = *argv;
     const auto reply = lock_->Ask(name, EncodeRunRequest(request), kForwardReplyTimeoutMs, &why);
     if (!reply) {
       err << "nimbrelctl: the window (pid " << pid << ") did not answer (" << why

@@ -13,29 +13,34 @@
 #include "cli/cli.h"
 
 namespace nimbrel {
+class CNimbrelApp;
 class FileInstanceLock;
 }
 
 namespace nimbrel::cli {
 
-// Whether the command changes the stores or talks to a device (its usage
-// and the read-only sub-commands -- list, show, export, status -- do not).
+// Whether the command as given changes the stores or talks to a device (its
+// usage and the read-only sub-commands -- list, show, export, status -- do
+// not).
 bool ChangesStoresOrDevices(const Invocation& inv);
 
 class BesideWindow {
  public:
-  explicit BesideWindow(Invocation& inv);
+  // app: the command's start-up, which names the instance and the folders.
+  BesideWindow(const Invocation& inv, const CNimbrelApp& app);
   ~BesideWindow();
   BesideWindow(const BesideWindow&) = delete;
   BesideWindow& operator=(const BesideWindow&) = delete;
 
   // The exit code when the command was carried out by a window or refused
   // on its behalf (printed); none when this process runs it itself (then
-  // holding the instance lock when it could take it).
+  // holding the instance lock when it could take it: TakeLock).
   std::optional<int> Forward();
+  std::unique_ptr<FileInstanceLock> TakeLock();
 
  private:
-  Invocation& inv_;
+  const Invocation& inv_;
+  const CNimbrelApp& app_;
   std::unique_ptr<FileInstanceLock> lock_;
 };
 

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <limits>
 
-#include "cli/beside_window.h"
 #include "cli/printable_output.h"
 
 namespace nimbrel::cli {
@@ -124,11 +123,10 @@ int Main(const std::vector<std::string>& argv, std::ostream& raw_out, std::ostre
     PrintUsage(err);
     return 2;
   }
-  // While a window runs, it carries the command out; without one, this
-  // process holds the instance lock for the command's length.
-  BesideWindow beside(inv);
-  if (const auto code = beside.Forward()) return *code;
-  return RunCommand(inv);
+  inv.given_args = inv.args;
+  const int code = RunCommand(inv);
+  // A running window carried it out (the command's start-up sent it there).
+  return inv.forwarded_exit.value_or(code);
 }
 
 int RunCommand(Invocation& inv) {

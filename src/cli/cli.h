@@ -30,6 +30,12 @@ struct Invocation {
   // The window that carries the command out for a nimbrelctl beside it;
   // none when nimbrelctl runs the command itself.
   CommandHost* host = nullptr;
+  // The arguments as given (a command takes its options out of args): what
+  // is sent to a running window.
+  std::vector<std::string> given_args;
+  // Set when a running window carried the command out: its exit code,
+  // which Main returns (the command itself ended early).
+  mutable std::optional<int> forwarded_exit;
 };
 
 using CommandFunction = std::function<int(Invocation&)>;
@@ -63,7 +69,7 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 
 // Runs the whole program; returns the exit code. A command that changes
 // the stores or talks to a device goes to a running window when there is one
-// (beside_window.h).
+// (beside_window.h; AppSession::Open sends it).
 int Main(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // Runs one command as it is given, in this process: the window's way of
 // carrying out a command sent to it (options.data_dir and simulate are the

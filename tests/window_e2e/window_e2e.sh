@@ -55,6 +55,13 @@ CTL="$BIN/nimbrelctl --data-dir $DATA --simulate"
 $CTL status > "$WORK/status.txt" 2>&1 || { echo "FAIL: status"; cat "$WORK/status.txt"; kill $PID; exit 1; }
 grep -q "^The window runs (pid $PID)" "$WORK/status.txt" || { echo "FAIL: status does not report the window"; cat "$WORK/status.txt"; kill $PID; exit 1; }
 grep -q "mouse 258a:1007: connected" "$WORK/status.txt" || { echo "FAIL: status lists no mouse"; cat "$WORK/status.txt"; kill $PID; exit 1; }
+# A file named relative to nimbrelctl's folder reaches the window, whose
+# folder is another; standard input cannot.
+mkdir -p "$WORK/here"
+(cd "$WORK/here" && $CTL keycfg export mine.kyg > /dev/null && $CTL keycfg import mine.kyg) > "$WORK/ctl3.txt" 2>&1 \
+  || { echo "FAIL: keycfg import of a relative file through the window"; cat "$WORK/ctl3.txt"; kill $PID; exit 1; }
+echo "down A 10" | $CTL macro new Piped --from - > "$WORK/ctl4.txt" 2>&1
+if [ $? -ne 2 ]; then echo "FAIL: standard input was sent to the window"; cat "$WORK/ctl4.txt"; kill $PID; exit 1; fi
 S0=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
 $CTL dpi set 1 1200 --apply > "$WORK/ctl.txt" 2>&1 || { echo "FAIL: dpi set"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
 grep -q "^mouse: applied" "$WORK/ctl.txt" || { echo "FAIL: dpi set was not applied"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
