@@ -22,7 +22,7 @@ class CommandHost {
   virtual ~CommandHost() = default;
 
   // What the host's mouse reported (current mode and levels); none without
-  // a mouse that was found.
+  // a mouse. Called while the command holds the store lock.
   virtual std::optional<MouseDeviceState> MouseState() = 0;
   // Takes in what the command saved, then runs one request with these
   // flags on the host's apply thread of the device and waits for it.

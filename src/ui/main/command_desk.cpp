@@ -167,12 +167,13 @@ InstanceMessage CommandDesk::Run(const InstanceMessage& request) {
 }
 
 std::optional<MouseDeviceState> CommandDesk::MouseState() {
-  std::optional<MouseDeviceState> state;
-  OnGui([&] {
-    DeviceHub* hub = core_.hub();
-    if (hub && hub->MouseState() && hub->Connected(ApplyDevice::kMouse)) state = *hub->MouseState();
-  });
-  return state;
+  // Read here, not on the GUI thread: the command holds the store lock now,
+  // which an edit of the window may be waiting for on the GUI thread. The
+  // levels are plain numbers the device threads write, read as the window's
+  // pages read them; the hub lives until Close has waited for this command.
+  DeviceHub* hub = core_.hub();
+  if (hub == nullptr || hub->MouseState() == nullptr) return std::nullopt;
+  return *hub->MouseState();
 }
 
 std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, int flags, bool reset,
