@@ -190,6 +190,14 @@ std::string Unvarying(const std::string& text, bool monitor) {
   return out;
 }
 
+// The start-up's log line names the date and hour it ran ("Launch
+// 2026-12-13:8H, ..."): compared without them, on both sides, so the traces
+// recorded stay equal at any time of day.
+std::string LaunchTimeless(const std::string& line) {
+  static const std::regex launch("^log Launch [0-9]+-[0-9]+-[0-9]+:[0-9]+H");
+  return std::regex_replace(line, launch, "log Launch <date>:<hour>H");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -303,8 +311,8 @@ TEST_P(GoldenTrace, EqualsTheRecordedOne) {
   const std::vector<std::string> got = Lines(actual);
   std::string section;
   for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    const std::string w = i < want.size() ? want[i] : "(end)";
-    const std::string g = i < got.size() ? got[i] : "(end)";
+    const std::string w = i < want.size() ? LaunchTimeless(want[i]) : "(end)";
+    const std::string g = i < got.size() ? LaunchTimeless(got[i]) : "(end)";
     if (w.rfind("=== ", 0) == 0) section = w;
     ASSERT_EQ(w, g) << "line " << i + 1 << " of " << file.filename() << ", in " << section;
   }
