@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -160,6 +161,39 @@ TEST(InstanceProtocol, LockServesRequestsAndRefusesBrokenOnes) {
   EXPECT_EQ(refusal.kind, InstanceKind::kRefused);
   ::close(fd);
   window.SetRequestHandler(nullptr);
+}
+
+// Another user who reaches the socket (its folder and mode opened here on
+// purpose) is not served: the connection closes without an answer. Needs
+// root, to become that other user in a child process.
+TEST(InstanceProtocol, AnotherUserIsNotServed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  test::TempDir dir;
+  FileInstanceLock window(dir.path());
+  ASSERT_EQ(window.Acquire("MUTEX_QX_COMBOVesk"), InstanceLock::Result::kAcquired);
+  const std::string socket_path = (dir / "MUTEX_QX_COMBOVesk.sock").string();
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(socket_path.c_str(), 0666), 0);
+  const auto request = EncodeInstanceMessage({InstanceKind::kWho, {}});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only system calls from here: the parent has threads.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
+    // The server may have closed before the request is even sent.
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) ::_exit(0);
+    char byte;
+    ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 1);  // closed, nothing said
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A command of the command line holds the lock: a window start waits for
