@@ -462,6 +462,7 @@ void CNimbrelDlg::SetReapplyByUser(bool on) {
 void CNimbrelDlg::ReapplyChanged(bool on) {
   app_.gVar().nReapplyOnArrival = on ? 1 : 0;
   if (DeviceHub* hub = parts_.core->hub()) hub->SetReapplyOnArrival(on);
+  if (on) parts_.core->EnsureResumeWatch();
   RefreshTrayChecks();
 }
 

@@ -79,16 +79,7 @@ int WindowCore::StartDevices(DeviceEventView& view, ProgressWindows* progress) {
   data.load_profiles = [this] { EnsureProfiles(); };
   data.reapply_on_arrival = g.nReapplyOnArrival != 0;
   hub_->SetData(std::move(data));
-  if (!simulated_.access) {
-    // Re-apply after the system woke: without a system bus that part is off
-    // (logged) and the rest works. The virtual devices never sleep.
-    std::string why;
-    if (auto watch = ResumeWatch::Start([hub = hub_.get()] { hub->PostResume(); }, &why)) {
-      hub_->AttachResumeSource(std::move(watch));
-    } else {
-      g_pfnLog("No resume watch: %s", why.c_str());
-    }
-  }
+  if (g.nReapplyOnArrival != 0) EnsureResumeWatch();
   if (simulated_.access) {
     simulated_.access->SetPlugObserver(
         [hub = hub_.get()](const VirtualPlugEvent& e) { hub->PostDeviceChange(e.device_name, e.plugged); });
@@ -102,6 +93,20 @@ int WindowCore::StartDevices(DeviceEventView& view, ProgressWindows* progress) {
     }
   }
   return hub_->Start();
+}
+
+void WindowCore::EnsureResumeWatch() {
+  // The virtual devices never sleep; a watch is made once, when the option
+  // is first on (a connection to the system bus and a thread, idle).
+  if (simulated_.access || resume_watch_tried_ || !hub_) return;
+  resume_watch_tried_ = true;
+  std::string why;
+  if (auto watch = ResumeWatch::Start([hub = hub_.get()] { hub->PostResume(); }, &why)) {
+    hub_->AttachResumeSource(std::move(watch));
+  } else {
+    // Re-apply after resume is off; on plug-in it works.
+    g_pfnLog("No resume watch: %s", why.c_str());
+  }
 }
 
 void WindowCore::StopDevices() {

@@ -51,6 +51,9 @@ class WindowCore : public ApplyRequester {
   int StartDevices(DeviceEventView& view, ProgressWindows* progress);
   // Stops every thread and releases the devices (idempotent).
   void StopDevices();
+  // Watches for the system's wake-ups (re-apply after resume), once the
+  // hub runs; nothing with the virtual devices or when tried already.
+  void EnsureResumeWatch();
 
   CNimbrelApp& app() { return app_; }
   CProList& store() { return *store_; }
@@ -111,6 +114,7 @@ class WindowCore : public ApplyRequester {
   Pacer* pacer_ = nullptr;
   std::unique_ptr<PointerSettings> pointer_;
   std::unique_ptr<DeviceHub> hub_;
+  bool resume_watch_tried_ = false;
 };
 
 }  // namespace nimbrel
