@@ -29,8 +29,10 @@ std::string Canonical(const std::filesystem::path& p) {
 }
 
 std::string Words(const Invocation& inv) {
+  // The command and its sub-command ("nimbrelctl dpi set"), for a window
+  // that waits for it.
   std::string words = "nimbrelctl " + inv.command;
-  if (!inv.given_args.empty()) words += " " + inv.given_args.front();
+  if (!inv.given_args.empty() && inv.given_args.front().rfind("-", 0) != 0) words += " " + inv.given_args.front();
   return words;
 }
 

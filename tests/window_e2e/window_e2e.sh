@@ -4,7 +4,8 @@
 # through the X server, and checks that the apply reached the mouse (the
 # trace) and that the store was saved; has nimbrelctl report the window and
 # carry an edit out through it; then ends it with SIGTERM (the
-# session's end) and checks that it exits cleanly with the store whole.
+# session's end) and checks that it exits cleanly with the store whole; and
+# starts a window while a command holds the instance lock.
 #
 #   window_e2e.sh BIN_DIR DATA_DIR
 # Exit 77 (skipped) when xvfb-run or xdotool is missing.
@@ -83,6 +84,27 @@ if [ $((SIZE % 56256)) -ne 0 ]; then echo "FAIL: a store of $SIZE bytes is not w
 # The window took the command's edit in: what it saved at the end keeps it.
 "$BIN/nimbrelctl" --data-dir "$DATA" --simulate dpi list > "$WORK/list.txt" 2>&1
 grep -q "^  1  1200 " "$WORK/list.txt" || { echo "FAIL: the window's store lost the command's edit"; cat "$WORK/list.txt"; exit 1; }
+
+# Without a window, a command holds the instance lock for its length: a
+# window started meanwhile waits for it, then starts.
+"$BIN/nimbrelctl" --data-dir "$DATA" --simulate monitor --seconds 2 > "$WORK/monitor.txt" 2>&1 &
+MON=$!
+sleep 0.5
+"$BIN/nimbrel" --data-dir "$DATA" --simulate --verbose > "$WORK/out2.txt" 2>&1 &
+PID=$!
+WID=""
+for _ in $(seq 1 100); do
+  WID=$(xdotool search --onlyvisible --name '^Nimbrel$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+wait $MON
+if [ -z "$WID" ]; then echo "FAIL: the window did not start after the command"; cat "$WORK/out2.txt"; kill $PID; exit 1; fi
+grep -q "Instance lock held by nimbrelctl monitor (pid $MON): waiting" "$WORK/out2.txt" \
+  || { echo "FAIL: the window did not wait for the command"; cat "$WORK/out2.txt"; kill $PID; exit 1; }
+kill -TERM $PID
+wait $PID
+echo "a window started during a command waited for it"
 echo "PASS"
 INNER
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$WORK/inner.sh" "$BIN" "$DATA" "$WORK"

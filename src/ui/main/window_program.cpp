@@ -22,6 +22,7 @@
 #include "app/nimbrel_app.h"
 #include "platform/alsa_sound_player.h"
 #include "platform/app_platform.h"
+#include "platform/instance_lock.h"
 #include "ui/main/boot_prompts.h"
 #include "ui/main/command_desk.h"
 #include "ui/main/nimbrel_dlg.h"
@@ -188,8 +189,9 @@ int RunWindowProgram(int argc, char** argv) {
     if (stage == CNimbrelApp::Stage::kAlreadyRunning)
       std::fprintf(stderr, "nimbrel: already running (asked it to show its window)\n");
     if (stage == CNimbrelApp::Stage::kLockBusy)
-      std::fprintf(stderr, "nimbrel: %s is changing the profiles or the devices and did not end in time; start "
-                   "the window again when it has ended\n", app.LockHolder().c_str());
+      std::fprintf(stderr, "nimbrel: %s holds the devices and profiles for a command and did not end within "
+                   "%lld seconds; start the window again when it has ended\n", app.LockHolder().c_str(),
+                   static_cast<long long>(FileInstanceLock::kCommandWait.count() / 1000));
     app.ExitInstance();
     return stage == CNimbrelApp::Stage::kNotStarted || stage == CNimbrelApp::Stage::kLockBusy ? 1 : 0;
   }
