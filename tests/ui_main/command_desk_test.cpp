@@ -82,6 +82,15 @@ TEST(CommandDesk, ForwardedEditIsStoredAppliedAndShown) {
   EXPECT_NE(show.out.find("\"window\": true"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("\"device\": \"mouse\""), std::string::npos);
 
+  // The devices are the window's: listed, not looked for again; an option
+  // switched from the command line is followed by the running hub at once.
+  const auto devices = b.Ctl({"devices"});
+  EXPECT_EQ(devices.code, 0);
+  EXPECT_NE(devices.out.find("The window holds the devices:\n  mouse 258a:1007: connected\n"), std::string::npos)
+      << devices.out;
+  EXPECT_EQ(b.Ctl({"reapply", "on"}).code, 0);
+  EXPECT_TRUE(b.p.core().hub()->ReapplyOnArrival());
+
   // A profile selected from the command line is the window's current one.
   EXPECT_EQ(b.Ctl({"profile", "add", "Second"}).code, 0);
   EXPECT_EQ(b.Ctl({"profile", "select", "Second"}).code, 0);
