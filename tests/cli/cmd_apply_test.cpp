@@ -51,6 +51,23 @@ TEST(CmdApply, BadArgumentsAreRefusedWithWhatIsValid) {
   }
 }
 
+// A key whose macro file is gone: the apply goes on without it, names the
+// key as the user numbers it with the macro's id, and ends with exit code 1.
+TEST(CmdApply, AKeyWhoseMacroIsGoneIsNamedAndFailsTheCommand) {
+  BundledCtl ctl;
+  const CtlResult made = ctl({"macro", "new", "Build", "down B 50", "up B 20"});
+  ASSERT_EQ(made.rc, 0) << made.err;
+  const std::string id = made.out.substr(made.out.find("id=0x") + 5, 6);
+  ASSERT_EQ(ctl({"key", "set", "4", "macro", "Build"}).rc, 0);
+  ASSERT_TRUE(std::filesystem::remove(ctl.home.path() / "Nimbrel" / "Mac" / "Build.mcf"));
+  const CtlResult r = ctl({"--simulate", "apply", "--device", "mouse"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "mouse: applied with keys left out\n");
+  EXPECT_TRUE(Has("\n" + r.err, "\nKey K4 of mode 1: macro 0x" + id + " was not found; the key is switched off on the mouse.\n"))
+      << r.err;
+  EXPECT_FALSE(Has("\n" + r.err, "\n: ")) << r.err;
+}
+
 // The devices (vid:pid) a trace shows any transfer with.
 std::set<std::string> TracedDevices(const std::filesystem::path& trace) {
   const auto bytes = ReadWholeFile(trace).value_or(std::vector<std::uint8_t>{});

@@ -120,7 +120,10 @@ TEST(KeyboardApply, BadProfileValuesAreCheckedWhereUsed) {
   EXPECT_TRUE(log.Contains("Error: nMatrixInx=140"));
   EXPECT_TRUE(log.Contains("Error: Matrix[ 2 ]=0x6"));
   EXPECT_TRUE(log.Contains("Error: nFnInx=60"));
-  EXPECT_EQ(r.prompts.texts(), (std::vector<std::string>{"Get Invaild keycode, key index=6, MatrixInx=6"}));
+  EXPECT_TRUE(log.Contains("Get Invaild keycode, key index=6, MatrixInx=6"));
+  EXPECT_EQ(r.prompts.texts(), (std::vector<std::string>{
+                                   "Invalid key K7: FunID=0x2000000, MacroID=0x0; the key keeps the keyboard's own function."}));
+  EXPECT_EQ(r.model->KeysLeftOut(), 1);
   EXPECT_EQ(s.MatrixCode(2), 0x06u);
   EXPECT_EQ(s.MatrixCode(8), 4u + 8);  // left out: the keyboard's own code stays
   for (int i = 132; i < 256; ++i) ASSERT_EQ(s.MatrixCode(i), i < 100 ? 4u + i : 0u) << i;
@@ -181,7 +184,7 @@ TEST(KeyboardApply, MacroOnAFnKeyAndMissingMacro) {
   EXPECT_TRUE(log.Contains("Key[0][13] Set To Macro NULL"));
   EXPECT_TRUE(log.Contains("New Assign Buffer_ID= 1"));
   EXPECT_EQ(r.prompts.messages(), (std::vector<test::RecordedMessage>{
-                                      {"", "Get Invaild keycode, key index=13, MatrixInx=13"},
+                                      {"", "Key K14: macro 0x000078 was not found; the key keeps the keyboard's own function."},
                                       {"Warning", "Matrix inx warning"}}));
   EXPECT_EQ(s.macro_pages[0][2], 4);
 }

@@ -58,7 +58,7 @@ TEST(VeskApply, KeyMatrixDefaultsInvalidKeysAndGunNumbers) {
   keys[3].FunID = MakeFunID(kKindSpecial, 9999);  // no hardware code
   r.model->BuildKeyMatrix(keys);
   ASSERT_FALSE(r.prompts.messages().empty());
-  EXPECT_EQ(r.prompts.messages()[0].text.rfind("Invalid key 3: FunID=0x", 0), 0u);
+  EXPECT_EQ(r.prompts.messages()[0].text.rfind("Invalid key K4 of mode 1: FunID=0x", 0), 0u);
 }
 
 TEST(VeskApply, FullResetApplyWritesEveryModeInOrder) {

@@ -151,7 +151,7 @@ std::vector<Case> Cases() {
   c.push_back({.name = "a key whose function has no mouse code",
                .spoil = [](MouseRig& r) { r.Ms().mode[0].keys[0][3].FunID = MakeFunID(kKindSpecial, 9999); },
                .logged = {"Invalid key 3: FunID=0x800270f, MacroID=0x0"},
-               .shown = {{"", "Invalid key 3: FunID=0x800270f, MacroID=0x0, Name=..."}},
+               .shown = {{"", "Invalid key K4 of mode 1: FunID=0x800270f, MacroID=0x0; the key is switched off on the mouse."}},
                .check = [](const VirtualMouseState& s) {
                  EXPECT_EQ(s.matrix[0][3], kOff);
                  EXPECT_EQ(s.matrix[0][2], Button(2));
@@ -160,7 +160,7 @@ std::vector<Case> Cases() {
   c.push_back({.name = "a missing macro",
                .spoil = [](MouseRig& r) { r.Assign(0, 0, kKindMacro, 0x999); },
                .logged = {"keyinfo_to_hardware_code can't find macro id 0x999", "Key[0][0] Set To Macro NULL"},
-               .shown = {{"", "Invalid key 0: FunID=0x5000000, MacroID=0x999, Name=..."}},
+               .shown = {{"", "Key K1 of mode 1: macro 0x000999 was not found; the key is switched off on the mouse."}},
                .check = [](const VirtualMouseState& s) {
                  EXPECT_TRUE(s.macros.empty());
                  EXPECT_EQ(s.matrix[0][0], kOff);
@@ -169,7 +169,7 @@ std::vector<Case> Cases() {
   c.push_back({.name = "a missing bullet",
                .spoil = [](MouseRig& r) { r.Assign(0, 1, kKindBullet, 0x999); },
                .logged = {"get_macro_by_id_mcb can't find macro id 0x999", "Key[0][1] Set To Macro NULL"},
-               .shown = {{"", "Invalid key 1: FunID=0xc000000, MacroID=0x999, Name=..."}},
+               .shown = {{"", "Key K2 of mode 1: bullet 0x000999 was not found; the key is switched off on the mouse."}},
                .check = [](const VirtualMouseState& s) { EXPECT_EQ(s.matrix[0][1], kOff); }});
   c.push_back({.name = "a macro key whose matrix index is out of range",
                .spoil = [](MouseRig& r) {

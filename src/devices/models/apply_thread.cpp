@@ -49,6 +49,7 @@ const char* ApplyOutcomeName(ApplyOutcome outcome) {
   switch (outcome) {
     case ApplyOutcome::kPending: return "pending";
     case ApplyOutcome::kApplied: return "applied";
+    case ApplyOutcome::kIncomplete: return "applied with keys left out";
     case ApplyOutcome::kFailed: return "failed";
     case ApplyOutcome::kNoDevice: return "no device";
     case ApplyOutcome::kStopped: return "stopped";
@@ -181,7 +182,9 @@ void ApplyRequest::RunOnce(int nFlag) {
 
   model->SetApplyLists(&macros, &bullets);
   model->SetApplyState(state ? &*state : nullptr);
+  model->ClearKeysLeftOut();
   const int result = model->Apply(*profile, hWnd, msg, nFlag);
+  const int left_out = model->KeysLeftOut();
   model->SetApplyLists(nullptr, nullptr);
   model->SetApplyState(nullptr);
 
@@ -193,7 +196,7 @@ void ApplyRequest::RunOnce(int nFlag) {
   }
   g_pfnLog("Apply Over");
   std::lock_guard lock(mutex_);
-  last_ = result != 0 ? ApplyOutcome::kApplied : ApplyOutcome::kFailed;
+  last_ = result == 0 ? ApplyOutcome::kFailed : left_out > 0 ? ApplyOutcome::kIncomplete : ApplyOutcome::kApplied;
 }
 
 void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, const ApplyEnv& env) {

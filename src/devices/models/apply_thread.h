@@ -79,6 +79,7 @@ struct ApplyEnv {
 enum class ApplyOutcome {
   kPending,   // not run yet
   kApplied,   // the model's Apply returned 1
+  kIncomplete,  // sent, but keys that cannot be sent were left out (the user was told)
   kFailed,    // the model's Apply returned 0 (the user was told)
   kNoDevice,  // no device and GoWithNoDev not set: nothing was sent
   kStopped,   // the thread ended before the request ran

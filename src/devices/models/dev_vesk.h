@@ -39,7 +39,9 @@ class CDevVesk : public CHidDev {
   static constexpr int kHdMacroMax = 506;
   // Bullet form of a bullet record into out (at least kHdMacroMax bytes).
   int StBullet_To_HdMacro(const StMacro& bullet, std::span<std::uint8_t> out) const;
-  KeyMatrix BuildKeyMatrix(const MouseKeySet& keys) const;
+  // The matrix of one mode's key set (mode: 0-based, for the messages);
+  // keys that cannot be sent are counted in KeysLeftOut().
+  KeyMatrix BuildKeyMatrix(const MouseKeySet& keys, int mode = 0);
   // Buffer numbers and hardware forms of the macros and bullets of the key
   // sets in use in modes 0..modes-1, written into the matrices.
   struct MacroBuffers {

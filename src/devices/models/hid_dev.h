@@ -104,6 +104,12 @@ class CHidDev {
   // the shared state is read (a caller without an apply thread).
   void SetApplyState(const MouseDeviceState* state) { m_pApplyState = state; }
 
+  // Keys the last Apply could not send: no code on this device, or a macro
+  // or bullet missing from the lists. The apply thread clears the count
+  // before each run and reports a run that left keys out as incomplete.
+  int KeysLeftOut() const { return m_nKeysLeftOut; }
+  void ClearKeysLeftOut() { m_nKeysLeftOut = 0; }
+
   // The model's kind word: the MsFw, KbFw or PadFw value it was made for.
   std::int32_t m_nKind = 0;
   // The next apply is a reset that writes every mode; cleared at the end of
@@ -120,6 +126,11 @@ class CHidDev {
   // The combo's switch keys, as the mouse description names them.
   keyboard::SwitchKeys MouseSwitchKeys() const;
   MacroList* m_pBullets = nullptr;
+  int m_nKeysLeftOut = 0;
+  // Tells the user about a key the apply leaves out, in the numbering the
+  // pages and the command line use ("K4"), and counts it. `mode` is the
+  // 0-based mouse mode, -1 for a keyboard key; `index` is the 0-based key.
+  void ReportKeyLeftOut(int mode, int index, const KeyInfo& ki, const KeyContext& ctx);
 };
 
 }  // namespace nimbrel

@@ -139,7 +139,8 @@ KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macr
     const int m = kb.g_defKEY[i].nMatrixInx.get();
     const std::int32_t code = CodeOf(key, ctx);
     if (code == kInvalidKeyCode) {
-      svc_.prompts.ShowMessage(Format("Get Invaild keycode, key index=%d, MatrixInx=%d", i, m));
+      g_pfnLog("%s", Format("Get Invaild keycode, key index=%d, MatrixInx=%d", i, m).c_str());
+      ReportKeyLeftOut(-1, i, key, ctx);
       continue;
     }
     if (m < 0 || m >= kKbMatrixKeys) {

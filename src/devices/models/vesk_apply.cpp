@@ -245,7 +245,7 @@ int CDevVesk::StBullet_To_HdMacro(const StMacro& bullet, std::span<std::uint8_t>
   return 2 + 3 * count;
 }
 
-CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys) const {
+CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys, int mode) {
   KeyMatrix matrix;
   matrix.fill(kKeyDisabled);
   const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
@@ -266,7 +266,7 @@ CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys) const {
       std::snprintf(text, sizeof text, "Invalid key %d: FunID=0x%x, MacroID=0x%x, Name=%s", k, ki.FunID.get(),
                     ki.MacroID.get(), GetKeyName(ki, ctx).c_str());
       g_pfnLog("%s", text);
-      svc_.prompts.MessageBox("", text);
+      ReportKeyLeftOut(mode, k, ki, ctx);
       continue;
     }
     const int i = defaults[k].nMatrixInx;
@@ -759,7 +759,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     for (int m = 0; m < c; ++m) {
       const MouseModeBlock& block = ms.mode[m];
       const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
-      matrices[m] = BuildKeyMatrix(block.keys[set]);
+      matrices[m] = BuildKeyMatrix(block.keys[set], m);
     }
     MacroBuffers buffers = AllocMacroBuffers(ms, c, std::span(matrices.data(), c), hWnd);
     const int nMacro = static_cast<int>(buffers.macros.size());
