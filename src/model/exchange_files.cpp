@@ -52,6 +52,10 @@ StMacro PlainRecord(const MacroSlot& slot) {
   return m;
 }
 
+// A slot whose name has no terminator is still the macro its keys name:
+// it is taken nameless, and the import gives it a name.
+constexpr DecodeOptions kSlotDecoding{.clear_unterminated_name = true};
+
 bool IsMacroKind(std::uint32_t kind) { return kind == kKindMacro || kind == kKindBullet; }
 
 MacroList& ListForKind(MacroLibrary& library, std::uint32_t kind) {
@@ -136,6 +140,13 @@ void RefuseFull(ExchangeContext& ctx) {
 
 std::string PathText(const fs::path& p) { return p.string(); }
 
+// The name an imported macro without a usable one gets: from its id.
+std::string MadeMacroName(std::uint32_t id) {
+  char made[32];
+  std::snprintf(made, sizeof made, "Imported %06X", static_cast<unsigned>(id) & 0xFFFFFFu);
+  return made;
+}
+
 // Writes one imported record as a macro or bullet file. The file name comes
 // from inside the imported file, so it is made safe first and the path must
 // stay inside the folder it was meant for. Failures are logged; the import
@@ -169,7 +180,7 @@ ProfileFileCheck CheckProfileFile(std::span<const std::uint8_t> bytes, int mid) 
   }
   for (MacroSlot& slot : image->slots) {
     if (SlotEmpty(slot)) continue;
-    const std::optional<StMacro> m = DecodeMacro(slot);
+    const std::optional<StMacro> m = DecodeMacro(slot, kSlotDecoding);
     if (!m) {
       slot.fill(0);  // empty from here on
       continue;
@@ -206,7 +217,7 @@ std::vector<KindedMacro> KeyCfgMacros(const KeyCfgImage& image) {
   std::vector<KindedMacro> out;
   for (const MacroSlot& slot : image.slots) {
     if (SlotEmpty(slot)) continue;
-    std::optional<StMacro> m = DecodeMacro(slot);
+    std::optional<StMacro> m = DecodeMacro(slot, kSlotDecoding);
     if (!m) continue;
     const std::uint32_t kind = m->Buffer_ID;
     m->Buffer_ID = 0;
@@ -430,11 +441,7 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
     // of one name get two files, so that every imported key keeps working.
     std::string base = SafeFileName(macro.Name()).value_or("");
     const bool made_name = base.empty();
-    if (made_name) {
-      char made[32];
-      std::snprintf(made, sizeof made, "Imported %06X", static_cast<unsigned>(macro.MacroID) & 0xFFFFFFu);
-      base = made;
-    }
+    if (made_name) base = MadeMacroName(macro.MacroID);
     std::string safe = base;
     for (int n = 2; names_used.count(AsciiLower(folder.string() + "/" + safe)) != 0; ++n) {
       safe = SafeFileName(base + " " + std::to_string(n), kMacroNameMaxChars + 8).value_or(base);
@@ -611,10 +618,15 @@ ExchangeResult ImportKeyCfg(ExchangeContext& ctx, bool mouse_selected) {
   std::set<fs::path> written;
   for (KindedMacro& km : KeyCfgMacros(*check.image)) {
     const MacroKind mkind = km.kind == kKindBullet ? MacroKind::kBullet : MacroKind::kMacro;
-    const std::optional<std::string> safe = SafeFileName(km.record.Name());
+    std::optional<std::string> safe = SafeFileName(km.record.Name());
     if (!safe) {
-      g_pfnLog("ImportKeyCfg: macro 0x%x has no usable name, not written", static_cast<unsigned>(km.record.MacroID));
-      continue;
+      // Its keys name it by id: it is written under a name of its own
+      // rather than left out, which would leave those keys without a macro.
+      safe = MadeMacroName(km.record.MacroID);
+      km.record.SetName(*safe);
+      g_pfnLog("ImportKeyCfg: macro 0x%x has no usable name, imported as %s", static_cast<unsigned>(km.record.MacroID),
+               safe->c_str());
+      ctx.prompts.ShowMessage("A macro of the file has no usable name; it was imported as \"" + *safe + "\".");
     }
     fs::path path = orgmac / (*safe + "." + MacroExtension(mkind));
     // The same macro on two keys comes as two records of one name; each

@@ -60,8 +60,12 @@ void DecryptRecord(std::uint8_t* bytes) {
 // A record read from a file: its magic and a terminated name. Its id may
 // be 0 (a time-based id can come out so); the readers that put records in
 // a list give such a record an id of its own.
-std::optional<StMacro> Valid(const StMacro& m) {
-  if (m.magic.get() != kMacroMagic || !m.NameTerminated()) return std::nullopt;
+std::optional<StMacro> Valid(StMacro m, const DecodeOptions& options) {
+  if (m.magic.get() != kMacroMagic) return std::nullopt;
+  if (!m.NameTerminated()) {
+    if (!options.clear_unterminated_name) return std::nullopt;
+    std::fill(std::begin(m.name), std::end(m.name), le16{});
+  }
   return m;
 }
 
@@ -108,7 +112,7 @@ std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOp
   StMacro m = ZeroMacro();
   std::memcpy(m.bytes(), bytes.data(), std::min(bytes.size(), kMacroRecordSize));
 
-  if (options.accept_plain && m.magic.get() == kMacroMagic) return Valid(m);
+  if (options.accept_plain && m.magic.get() == kMacroMagic) return Valid(m, options);
 
   if (m.magic.get() == kRotatedMagicWord) {
     StMacro r = m;
@@ -116,7 +120,7 @@ std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOp
       const std::uint8_t b = r.bytes()[i];
       r.bytes()[i] = static_cast<std::uint8_t>((b << 2) | (b >> 6));
     }
-    if (r.magic.get() == kMacroMagic && r.MacroID.get() != 0) return Valid(r);
+    if (r.magic.get() == kMacroMagic && r.MacroID.get() != 0) return Valid(r, options);
   }
 
   if (short_read) return std::nullopt;
@@ -126,7 +130,7 @@ std::optional<StMacro> DecodeMacro(std::span<const std::uint8_t> bytes, DecodeOp
   TeaDecryptBlock(first, kMacroFileKey);
   if (first[0] != kMacroMagic) return std::nullopt;
   DecryptRecord(m.bytes());
-  return Valid(m);
+  return Valid(m, options);
 }
 
 }  // namespace nimbrel

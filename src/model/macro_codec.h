@@ -28,6 +28,10 @@ struct DecodeOptions {
   // zero (zero events end the list); a shorter enciphered one is no record
   // (its missing blocks would decipher into random events).
   bool require_exact = false;
+  // The slots of the exchange files: a record whose name runs to the end of
+  // its field is taken with the name cleared (the import names it), so that
+  // the keys that use it keep working. Elsewhere such a record is refused.
+  bool clear_unterminated_name = false;
 };
 
 // The record the bytes hold, when it has the magic and a terminated name:

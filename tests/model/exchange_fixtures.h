@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/exchange_files.h"
+#include "model/macro_codec.h"
 #include "model/macro_files.h"
 #include "model/macro_test_util.h"
 #include "model/profile_fixtures.h"
@@ -65,6 +66,19 @@ inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& p) {
 
 inline void PutBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
   WriteBytes(p, bytes.data(), bytes.size());
+}
+
+// Rewrites the macro slot at byte `offset` of an exchange file so that its
+// name fills the whole field, without a terminator.
+inline void UnterminateSlotName(const std::filesystem::path& file, std::size_t offset) {
+  std::vector<std::uint8_t> bytes = FileBytes(file);
+  ASSERT_GE(bytes.size(), offset + kMacroRecordSize);
+  std::optional<StMacro> m = DecodeMacro(std::span(bytes).subspan(offset, kMacroRecordSize));
+  ASSERT_TRUE(m);
+  for (le16& unit : m->name) unit = u'A';
+  const MacroFileBytes coded = EncodeMacro(*m);
+  std::copy(coded.begin(), coded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  PutBytes(file, bytes);
 }
 
 // Every file under the folder (recursively), relative to it.

@@ -93,6 +93,33 @@ TEST_F(KeyCfgExchange, ImportInstallsTheConfiguration) {
   EXPECT_EQ(other.Reopen().LoadProStore(), 1);
 }
 
+// Slots without a usable name (no terminator, "..") are written under a
+// name made from their id, said so, and their keys find them after a new start.
+TEST_F(KeyCfgExchange, SlotsWithoutAUsableNameGetAMadeName) {
+  ProfileRecord& pro = AddCurrent("Work");
+  StMacro& dots = AddMacro("x");
+  dots.SetName("..");
+  pro.Mouse().mode[0].keys[0][1] = MacroKey(AddMacro("Combo"));
+  pro.Mouse().mode[1].keys[0][2] = MacroKey(dots);
+  const fs::path file = Export("loose.kyg");
+  UnterminateSlotName(file, offsetof(KeyCfgImage, slots));
+  const KeyCfgImage image = ImageOf(file);
+  ASSERT_EQ(KeyCfgMacros(image).size(), 2u);
+  ASSERT_EQ(Import(file), ExchangeResult::kDone);
+  const fs::path orgmac = OrgMacFolderPath(data.path());
+  const std::vector<std::string> written = FilesUnder(orgmac);
+  ASSERT_EQ(written.size(), 2u);
+  for (const std::string& f : written) EXPECT_EQ(f.rfind("Imported ", 0), 0u) << f;
+  const std::vector<std::string> said = prompts.texts();
+  EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                          [](const std::string& t) { return t.find("imported as \"Imported ") != std::string::npos; }),
+            2);
+  MacroList macros, bullets;
+  EXPECT_EQ(LoadOrgMacFolder(orgmac, macros, bullets), 2);
+  EXPECT_NE(macros.FindMacro(image.tables[0][1].MacroID), nullptr);
+  EXPECT_NE(macros.FindMacro(image.tables[1][2].MacroID), nullptr);
+}
+
 TEST_F(KeyCfgExchange, OnlyTheMouseTakesAConfiguration) {
   AddCurrent("Work");
   const fs::path file = Export("keycfg.kyg");

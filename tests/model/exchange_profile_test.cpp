@@ -179,6 +179,26 @@ TEST_F(ProfileExchange, NamesInsideTheFileNeverLeaveTheFolders) {
   EXPECT_NE(library.macros.FindMacro(keys[1].MacroID), nullptr);
 }
 
+// A slot whose name runs to the end of its field is still the macro its key
+// names: imported under a name made from its id, said so.
+TEST_F(ProfileExchange, ASlotNameWithoutTerminatorGetsAMadeName) {
+  ProfileRecord& pro = AddCurrent("Work");
+  const StMacro m = AddMacro("Combo");
+  pro.Mouse().mode[0].keys[0][2] = MacroKey(m);
+  const fs::path file = Export("Loose");
+  UnterminateSlotName(file, offsetof(ProfileFileImage, slots));
+  ASSERT_EQ(Import(file), ExchangeResult::kDone);
+  const std::vector<std::string> written = FilesUnder(library.macro_dir);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].rfind("Loose/Imported ", 0), 0u) << written[0];
+  ASSERT_FALSE(prompts.texts().empty());
+  EXPECT_NE(prompts.texts().back().find("imported as \"Imported "), std::string::npos);
+  const StMacro* got = library.macros.FindMacro(store->Current()->Mouse().mode[0].keys[0][2].MacroID);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->Name().rfind("Imported ", 0), 0u);
+  EXPECT_EQ(got->events[0].code, m.events[0].code);
+}
+
 // Two slots of one name get a file each, and without groups (MacroDir 0)
 // they go where the lists are read from: after a new start every key finds
 // its macro.
