@@ -22,7 +22,12 @@ StartupHooks DefaultStartupHooks() {
   hooks.load_key_data = [](CNimbrelApp& app) {
     std::optional<MouseKeyTables> kyg_keys;
     if (app.gVar().nMsFw != 0 && !app.szDataDir().empty()) {
-      if (const std::optional<KeyCfgImage> image = ReadKeyCfg(app.szDataDir())) kyg_keys = KeyCfgTables(*image);
+      std::string problem;
+      if (const std::optional<KeyCfgImage> image = ReadKeyCfg(app.szDataDir(), &problem)) {
+        kyg_keys = KeyCfgTables(*image);
+      } else if (!problem.empty()) {
+        app.prompts().MessageBox("Warning", problem);
+      }
     }
     LoadDescriptionKeyData(app.cfg(), app.gVar(), app.prompts(), app.descriptions(),
                            kyg_keys ? &*kyg_keys : nullptr);

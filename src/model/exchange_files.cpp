@@ -91,6 +91,7 @@ KeyInfo DefaultMouseKey(const DeviceDescriptions& desc, int mode, int index) {
 struct FileRead {
   enum What { kOk, kOpenFailed, kReadFailed } what = kOk;
   int err = 0;
+  bool not_plain = false;  // there, but a folder, FIFO, device or socket
   std::uintmax_t size = 0;
   std::vector<std::uint8_t> bytes;
 };
@@ -110,6 +111,7 @@ FileRead ReadExchangeFile(const fs::path& path, std::size_t want) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     r.what = FileRead::kOpenFailed;
+    r.not_plain = true;
     r.err = errno ? errno : EISDIR;
     ::close(fd);
     return r;
@@ -236,10 +238,29 @@ MouseKeyTables KeyCfgTables(const KeyCfgImage& image) {
   return t;
 }
 
-std::optional<KeyCfgImage> ReadKeyCfg(const fs::path& data_dir) {
-  const FileRead r = ReadExchangeFile(data_dir / kKeyCfgFile, kKeyCfgSize);
+std::optional<KeyCfgImage> ReadKeyCfg(const fs::path& data_dir, std::string* problem) {
+  const fs::path path = data_dir / kKeyCfgFile;
+  const FileRead r = ReadExchangeFile(path, kKeyCfgSize);
   // A longer file gives its first 27748 bytes; a shorter one nothing.
-  if (r.what != FileRead::kOk || r.bytes.size() != kKeyCfgSize) return std::nullopt;
+  if (r.what != FileRead::kOk || r.bytes.size() != kKeyCfgSize) {
+    std::string why;
+    if (r.not_plain) {
+      why = "is not a plain file";
+    } else if (r.what == FileRead::kOpenFailed && r.err != ENOENT) {
+      why = "could not be opened (" + std::string(std::strerror(r.err)) + ")";
+    } else if (r.what == FileRead::kReadFailed) {
+      why = "could not be read (" + std::string(std::strerror(r.err)) + ")";
+    } else if (r.what == FileRead::kOk) {
+      why = "is damaged (" + std::to_string(r.size) + " bytes instead of " + std::to_string(kKeyCfgSize) + ")";
+    }
+    if (!why.empty()) {
+      g_pfnLog("ReadKeyCfg: %s %s", PathText(path).c_str(), why.c_str());
+      if (problem)
+        *problem = "The key configuration " + PathText(path) + " " + why +
+                   " and was not read; the mouse's default keys come from the product data.";
+    }
+    return std::nullopt;
+  }
   KeyCfgImage image;
   std::memcpy(static_cast<void*>(&image), r.bytes.data(), kKeyCfgSize);
   return image;

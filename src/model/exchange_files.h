@@ -126,9 +126,12 @@ ExchangeResult ExportKeyCfg(ExchangeContext& ctx);
 // nothing unless the mouse is the device selected.
 ExchangeResult ImportKeyCfg(ExchangeContext& ctx, bool mouse_selected);
 
-// keycfg.kyg in the per-user data folder, only when it is exactly 27748
-// bytes long and they were all read; nothing otherwise.
-std::optional<KeyCfgImage> ReadKeyCfg(const std::filesystem::path& data_dir);
+// keycfg.kyg in the per-user data folder: its first 27748 bytes, when it
+// has that many and they were all read; nothing otherwise. When a file is
+// there but cannot be used (not a plain file, too short, unreadable),
+// `problem` (when given) gets a sentence for the user; a missing file is
+// no problem.
+std::optional<KeyCfgImage> ReadKeyCfg(const std::filesystem::path& data_dir, std::string* problem = nullptr);
 // Replaces keycfg.kyg (atomically); false when it could not be written.
 bool WriteKeyCfg(const std::filesystem::path& data_dir, const KeyCfgImage& image);
 // The three key tables of an image in the form of the mouse default keys.

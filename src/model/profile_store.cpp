@@ -278,6 +278,18 @@ ProfileRecord* CProList::LoadProfiles(std::string_view proname) {
   Clear();
   const int count = LoadProStore();
   const std::uint32_t cur_id = ReadCurId();
+  {
+    // A folder, FIFO or device in its place is never read; the user is told,
+    // as for the store itself, since the choice of profile seems lost.
+    std::error_code ec;
+    const fs::file_status st = fs::status(CurIdPath(), ec);
+    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+      g_pfnLog("LoadProfiles: %s is not a plain file", CurIdPath().c_str());
+      if (m_pPrompts)
+        m_pPrompts->MessageBox("Warning", "The current profile id " + CurIdPath().string() +
+                                              " is not a plain file and was not read; the first profile is current.");
+    }
+  }
   // Fresh profiles only for an empty store: a store with profiles whose
   // current id is missing or damaged takes its first profile as current
   // (below), instead of gaining ProfileNum more at every start.

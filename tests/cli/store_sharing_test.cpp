@@ -196,9 +196,16 @@ TEST(StoreSharing, AFifoInAStoresPlaceDoesNotHangACommand) {
   fs::create_directories(user);
   ASSERT_EQ(mkfifo((user / "keycfg.kyg").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((user / "pro.dct").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((user / "curid.dct").c_str(), 0600), 0);
   CtlResult r = ctl({"profiles"});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(Has(r.err, "not a plain file")) << r.err;
+  // Each is named to the user, on standard error and in --json.
+  const std::string said[] = {"The profile store " + (user / "pro.dct").string() + " is not a plain file",
+                              "The key configuration " + (user / "keycfg.kyg").string() + " is not a plain file",
+                              "The current profile id " + (user / "curid.dct").string() + " is not a plain file"};
+  for (const std::string& s : said) EXPECT_TRUE(Has(r.err, "Warning: " + s)) << r.err;
+  const CtlResult json = ctl({"--json", "profiles"});
+  for (const std::string& s : said) EXPECT_TRUE(Has(json.out, s)) << json.out;
   r = ctl({"profile", "add", "After"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(ctl({"profiles"}).out, "After"));

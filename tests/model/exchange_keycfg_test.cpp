@@ -3,7 +3,10 @@
 // read, and every refusal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "model/exchange_fixtures.h"
@@ -206,6 +209,37 @@ TEST_F(KeyCfgExchange, ExportToAFolderThatCannotBeWritten) {
   ExchangeContext ctx = Context();
   EXPECT_EQ(ExportKeyCfg(ctx), ExchangeResult::kRefused);
   EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"Create keycfg failed."}));
+}
+
+// A file in keycfg.kyg's place that cannot be used is named to the user
+// (the start shows it); a missing one is the normal case and says nothing.
+TEST(KeyCfgRead, AFileThatCannotBeUsedIsNamed) {
+  TempDir data;
+  const fs::path file = data / "keycfg.kyg";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string problem;
+  } cases[] = {
+      {"missing", [] {}, ""},
+      {"empty", [&] { PutBytes(file, {}); }, "is damaged (0 bytes instead of 27748)"},
+      {"short", [&] { PutBytes(file, std::vector<std::uint8_t>(27747)); }, "is damaged (27747 bytes instead of 27748)"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a plain file"},
+      {"folder", [&] { fs::create_directory(file); }, "is not a plain file"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(file);
+    c.make();
+    std::string problem;
+    EXPECT_FALSE(ReadKeyCfg(data.path(), &problem)) << c.what;
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.what;
+    } else {
+      EXPECT_EQ(problem, "The key configuration " + file.string() + " " + c.problem +
+                             " and was not read; the mouse's default keys come from the product data.")
+          << c.what;
+    }
+  }
 }
 
 TEST(KeyCfgRead, OnlyAWholeFileIsRead) {

@@ -164,8 +164,10 @@ TEST(ProfileStore, AFifoInTheStoresPlaceIsNotWaitedOn) {
   f.store->SetPrompts(&prompts);
   ASSERT_NE(f.store->LoadProfiles("P"), nullptr);
   EXPECT_EQ(f.store->Count(), 3);
-  ASSERT_EQ(prompts.messages().size(), 1u);
-  EXPECT_NE(prompts.messages()[0].text.find("not a plain file"), std::string::npos);
+  // Both are named: the store, and the current id.
+  ASSERT_EQ(prompts.messages().size(), 2u);
+  EXPECT_NE(prompts.messages()[0].text.find("pro.dct is not a plain file"), std::string::npos);
+  EXPECT_NE(prompts.messages()[1].text.find("curid.dct is not a plain file"), std::string::npos);
   // The save replaces the FIFOs with the store's files.
   EXPECT_EQ(f.store->SaveProStore(), 1);
   EXPECT_EQ(f.store->WriteCurId(), 1);

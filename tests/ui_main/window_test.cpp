@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #include "app/ini_update.h"
@@ -38,6 +39,29 @@ TEST(Window, BuildsOnTheBundledData) {
   for (int n = 0; n < 3; ++n) EXPECT_TRUE(d.Button(CNimbrelDlg::kIdMode0 + n)->isVisible()) << n;
   EXPECT_TRUE(d.Button(CNimbrelDlg::kIdMode0)->IsChecked());
   EXPECT_TRUE(p.recorder().messages().empty());
+}
+
+// A FIFO in the place of the store or of the current id: the window starts
+// on fresh profiles and says so in a pop-up.
+TEST(Window, StoresThatAreNotPlainFilesAreShownAtStart) {
+  std::filesystem::path user;
+  WindowProgram p([&](CNimbrelApp& app) {
+    user = app.szDataDir();
+    ASSERT_EQ(::mkfifo((user / "pro.dct").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((user / "curid.dct").c_str(), 0600), 0);
+  });
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  const std::vector<std::string> shown = p.recorder().texts();
+  for (const std::string& what : {"The profile store " + (user / "pro.dct").string(),
+                                  "The current profile id " + (user / "curid.dct").string()}) {
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), what + " is not a plain file and was not read" +
+                                                         (what.find("curid") != std::string::npos
+                                                              ? "; the first profile is current."
+                                                              : ".")),
+              1)
+        << what;
+  }
 }
 
 TEST(Window, MissingMainPictureEndsCleanly) {

@@ -25,6 +25,8 @@ WindowCore::WindowCore(CNimbrelApp& app, UserPrompts& prompts, const WindowOptio
   keys_.macros = macro_lookup_.get();
   store_ = std::make_unique<CProList>(app.gVar(), ProfileFolders{app.szExeDir(), app.szDataDir()}, ids_,
                                       &app.descriptions());
+  // A damaged store or a file that is not a plain one is shown as a pop-up.
+  store_->SetPrompts(&prompts_);
   // The macro lists are read again only when a command of the command line
   // may have changed them (the pages hold on to their entries).
   sync_ = std::make_unique<StoreSync>(*store_, nullptr, HolderText("nimbrel"));
