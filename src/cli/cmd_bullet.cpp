@@ -44,17 +44,25 @@ int MakeBulletCommand(Invocation& inv, std::vector<std::string> args) {
     *inv.err << "nimbrelctl: X and Y must be -127 to 127\n";
     return 1;
   }
-  // The new-bullet dialog's rules: at most 56 shots (85 firing once), hold
-  // and step delay below 1 become 10.
+  // The new-bullet dialog's rules: the count is held to 56 shots (85 firing
+  // once) as it is typed, a hold or step delay below 1 becomes 10. The
+  // record holds the hold time in 16 bits and the delay in 32. Each value
+  // stored other than given is said.
   const long long max_count = once ? 85 : 56;
-  if (count < 1 || count > max_count) {
+  if (count < 1) {
     *inv.err << "nimbrelctl: COUNT must be 1 to " << max_count << "\n";
     return 1;
   }
-  if (hold < 1) hold = 10;
-  if (delay < 1) delay = 10;
-  if (hold > 65535) hold = 65535;
-  if (delay > 0xFFFFFFFFLL) delay = 0xFFFFFFFFLL;
+  std::vector<std::string> notes;
+  auto held = [&](long long& v, long long stored, const std::string& rule) {
+    if (stored == v) return;
+    notes.push_back(rule + ": " + std::to_string(v) + " is stored as " + std::to_string(stored) + ".");
+    v = stored;
+  };
+  held(count, std::min(count, max_count), "COUNT is 1 to " + std::to_string(max_count));
+  held(hold, hold < 1 ? 10 : std::min(hold, 65535LL), "HOLD is 1 to 65535 ms (below 1: 10)");
+  held(delay, delay < 1 ? 10 : std::min(delay, 0xFFFFFFFFLL), "DELAY is 1 to 4294967295 ms (below 1: 10)");
+  for (const std::string& n : notes) *inv.out << n << "\n";
 
   CliPrompts prompts(*inv.err);
   auto s = OpenMacroSession(inv, prompts);

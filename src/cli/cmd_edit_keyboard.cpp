@@ -79,8 +79,9 @@ std::vector<FunctionWord> KeyboardPlainWords(KeyFamily family) {
 // The function a keyboard key takes, from the words of `key set` that the
 // keyboard offers; none with a refusal in `error`. `usage` tells an
 // unknown function word or wrong arguments (a usage error) from a refusal.
+// `notes` gets the values stored other than given (a fire rate below 5).
 std::optional<KeyInfo> KeyboardFunction(EditSession& s, int slot, bool fn_layer, const std::vector<std::string>& words,
-                                        std::string& error, bool& usage) {
+                                        std::string& error, bool& usage, std::vector<std::string>& notes) {
   const KeyFamily family = KeyboardFamily(s);
   const auto plain_words = KeyboardPlainWords(family);
   const std::string word = Lower(words[0]);
@@ -109,15 +110,15 @@ std::optional<KeyInfo> KeyboardFunction(EditSession& s, int slot, bool fn_layer,
     ki->MacroID = *id;
   } else if (word == "fire" && rest.size() == 3) {
     auto target = ParseFireTarget(rest[0], s.keys());
-    auto count = ParseIntIn(rest[1], 0, 255);
-    auto rate = ParseIntIn(rest[2], 0, 255);
-    if (!target || !count || !rate) {
-      usage = target && (!ParseNumber(rest[1]) || !ParseNumber(rest[2]));
+    if (!target) {
       error = "fire takes a key (" + WordList(FireButtonWords()) + " or a key name), a count 0 to 255 and a rate 5 to 255";
       return std::nullopt;
     }
+    auto fire = ParseFireNumbers(rest[1], rest[2], error, usage);
+    if (!fire) return std::nullopt;
+    notes = fire->notes;
     EditResult why;
-    ki = ProfileEditor::FireKeyInfo(FireChoice{*target, *rate, *count}, &why);
+    ki = ProfileEditor::FireKeyInfo(FireChoice{*target, fire->rate, fire->count}, &why);
     if (!ki) {
       error = RefusalText(why, s.keys().texts);
       return std::nullopt;
@@ -192,7 +193,8 @@ int KeySet(Invocation& inv, EditSession& s) {
   if (slot < 0) return s.Refuse(error);
   const std::vector<std::string> words(inv.args.begin() + 1, inv.args.end());
   bool usage = false;
-  auto ki = KeyboardFunction(s, slot, fn_layer, words, error, usage);
+  std::vector<std::string> notes;
+  auto ki = KeyboardFunction(s, slot, fn_layer, words, error, usage, notes);
   if (!ki) return usage ? s.UsageError(error) : s.Refuse(error);
   ProfileEditor& ed = s.editor();
   const EditResult r = fn_layer ? ed.StoreKeyboardFnKey(slot, *ki, &s.keys()) : ed.StoreKeyboardKey(slot, *ki, &s.keys());
@@ -200,6 +202,7 @@ int KeySet(Invocation& inv, EditSession& s) {
     const KeyInfo& now = ed.profile().Keyboard().keys[static_cast<std::size_t>(slot)];
     *inv.out << "Key K" << slot + 1 << " (" << KeyLabel(s, slot) << ")" << (fn_layer ? " with Fn" : "") << ": "
              << GetKeyName(fn_layer ? ToKeyInfo(now.FnKey) : now, s.keys()) << "\n";
+    for (const std::string& n : notes) *inv.out << n << "\n";
   }
   return s.Finish(r);
 }
@@ -230,8 +233,8 @@ int KbLightSet(Invocation& inv, EditSession& s, const LightOptions& o) {
   KbLightEdit e;
   OptionReader r;
   e.effect = effect;
-  e.speed = r.Int(o.speed, 1, 255, "bad speed");
-  e.brightness = r.Int(o.brightness, 1, 255, "bad brightness");
+  e.speed = r.EditorChecked(o.speed, "the speed");
+  e.brightness = r.EditorChecked(o.brightness, "the brightness");
   e.direction = r.Int(o.direction, 1, 2, "the direction is 1 or 2");
   e.option = r.OnOff(o.option, "--option");
   if (o.colours && o.colours->find(',') != std::string::npos)

@@ -116,6 +116,7 @@ int KeySet(Invocation& inv, EditSession& s) {
   const MacroLibrary& lib = s.session().macros();
   const auto& desc = s.session().app().descriptions();
   auto need = [&](std::size_t n) { return rest.size() == n; };
+  std::vector<std::string> notes;  // values stored other than given
   if (const FunctionWord* plain = FindWord(PlainFunctionWords(), word); plain && need(0)) {
     ki = ed.FunctionToKeyInfo(si, plain->fun_id, &why);
   } else if (word == "keys" && need(1)) {
@@ -152,11 +153,11 @@ int KeySet(Invocation& inv, EditSession& s) {
   } else if (word == "fire" && need(3)) {
     auto target = ParseFireTarget(rest[0], s.keys());
     if (!target) return s.Refuse("unknown fire key; give " + WordList(FireButtonWords()) + " or a key name");
-    auto count = ParseIntIn(rest[1], 0, 255);
-    auto rate = ParseIntIn(rest[2], 0, 255);
-    if (!count || !rate)
-      return s.RefuseNumber(!count ? rest[1] : rest[2], "the count must be 0 to 255 and the rate 5 to 255");
-    ki = ProfileEditor::FireKeyInfo(FireChoice{*target, *rate, *count}, &why);
+    bool usage = false;
+    auto fire = ParseFireNumbers(rest[1], rest[2], error, usage);
+    if (!fire) return usage ? s.UsageError(error) : s.Refuse(error);
+    notes = fire->notes;
+    ki = ProfileEditor::FireKeyInfo(FireChoice{*target, fire->rate, fire->count}, &why);
   } else if (word == "gun" && need(2)) {
     static const char* kGuns[] = {"m4", "akm", "m16", "ump9", "scar-l", "tompson", "uzi"};
     int gun = -1;
@@ -200,6 +201,7 @@ int KeySet(Invocation& inv, EditSession& s) {
   if (r.stored()) {
     const KeyInfo& now = block.keys[static_cast<std::size_t>(ed.ActiveKeyMode(mode))][static_cast<std::size_t>(si)];
     *inv.out << "Key " << si + 1 << " of mode " << mode + 1 << ": " << GetKeyName(now, s.keys()) << "\n";
+    for (const std::string& n : notes) *inv.out << n << "\n";
   }
   set_scope.Restore();
   scope.Restore();
@@ -481,14 +483,14 @@ int RunLight(Invocation& inv) {
   const bool two = ed.LightPage() == MouseLightPage::kTwoLight;
   if (auto l = r.Int(o.light, 1, two ? 2 : 1, two ? "the mouse has two lights: --light 1 or 2" : "the mouse has one light"))
     e.light = *l - 1;
-  e.speed = r.Int(o.speed, 0, 255, "the speed is a number");
-  e.brightness = r.Int(o.brightness, 0, 255, "the brightness is a number");
+  e.speed = r.EditorChecked(o.speed, "the speed");
+  e.brightness = r.EditorChecked(o.brightness, "the brightness");
   e.up = r.Either(o.direction, "up", "down", "--direction");
   e.option = r.OnOff(o.option, "--option");
   e.colours = r.Colours(o.colours);
-  e.sub_option = r.Int(o.sub, 0, 255, "the sub-option is a number");
-  e.value1 = r.Int(o.value1, 0, 255, "--value1 is a number");
-  e.value2 = r.Int(o.value2, 0, 255, "--value2 is a number");
+  e.sub_option = r.EditorChecked(o.sub, "the sub-option");
+  e.value1 = r.EditorChecked(o.value1, "--value1");
+  e.value2 = r.EditorChecked(o.value2, "--value2");
   if (!r.ok()) return r.usage_error() ? s.UsageError(r.error()) : s.Refuse(r.error());
   return s.Finish(ed.SetMouseLight(e));
 }

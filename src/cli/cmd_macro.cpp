@@ -84,15 +84,20 @@ int NewMacro(Invocation& inv, std::vector<std::string> args) {
     return 1;
   }
   const int max_delay = s->settings.limits.nMacroMaxDelay;
-  for (const MacroEvent& e : parsed.events) {
+  std::vector<MacroEvent> events = parsed.events;
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    MacroEvent& e = events[i];
     if (MouseEventBit(e.code) != 0 && (MouseEventBit(e.code) & s->library.mouse_mask.Current()) == 0) {
       prompts.ShowMessage("This macro contains unsupported key.");
       return 1;
     }
+    // The editor records or enters a longer delay as the longest the
+    // devices take, and so does the command line, saying so.
     if (max_delay > 0 && e.delay.get() > static_cast<std::uint32_t>(max_delay)) {
-      *inv.err << "nimbrelctl: a delay of " << e.delay.get() << " ms is longer than the devices take (" << max_delay
-               << " ms)\n";
-      return 1;
+      notes.push_back("Event " + std::to_string(i + 1) + ": a delay is at most " + std::to_string(max_delay) + " ms; " +
+                      std::to_string(e.delay.get()) + " is stored as " + std::to_string(max_delay) + ".");
+      e.delay = static_cast<std::uint32_t>(max_delay);
     }
   }
   if (wanted_id != 0 && s->library.macros.FindMacro(wanted_id) != nullptr) {
@@ -107,11 +112,12 @@ int NewMacro(Invocation& inv, std::vector<std::string> args) {
   TimeIdMaker ids(pacer, clock);
   StMacro record = InitMacro(place->name, ids, s->library.macros);
   if (wanted_id != 0) record.MacroID = wanted_id;
-  for (std::size_t i = 0; i < parsed.events.size(); ++i) record.events[i] = parsed.events[i];
+  for (std::size_t i = 0; i < events.size(); ++i) record.events[i] = events[i];
   if (is_macro_too_large(record, s->settings)) {
     prompts.ShowMessage("This macro is too large.");
     return 1;
   }
+  for (const std::string& n : notes) *inv.out << n << "\n";
   return StoreNewRecord(*s, MacroKind::kMacro, tree, *place, record, inv, prompts);
 }
 

@@ -48,6 +48,9 @@ using Clock = std::chrono::steady_clock;
 // How long a scripted event may take to come back through the device's
 // thread to the main thread.
 constexpr auto kEventWait = std::chrono::seconds(10);
+// The longest wait a script line or --seconds asks for: about 68 years, far
+// inside what the clock's end times can hold.
+constexpr long long kLongestWaitMs = 2147483647LL * 1000;
 
 // SIGINT and SIGTERM write one byte here; the main loop polls the read end.
 int g_signal_pipe[2] = {-1, -1};
@@ -262,7 +265,10 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
   }
   if (verb == "wait") {
     const auto ms = number_of(what);
-    if (!ms || *ms < 0) return fail("milliseconds expected");
+    if (!ms) return fail("milliseconds expected");
+    // Beyond the bound the end time would overflow the clock and the wait
+    // end at once.
+    if (*ms < 0 || *ms > kLongestWaitMs) return fail("wait takes 0 to " + std::to_string(kLongestWaitMs) + " ms");
     return monitor.Pump(Clock::now() + std::chrono::milliseconds(*ms));
   }
   return fail("unknown event");
@@ -278,9 +284,15 @@ int RunMonitor(Invocation& inv) {
   std::optional<long long> seconds;
   if (seconds_text) {
     seconds = ParseNumber(*seconds_text);
-    if (!seconds || *seconds < 0) {
+    if (!seconds) {
       *inv.err << "nimbrelctl monitor: --seconds takes a number of seconds\n";
       return 2;
+    }
+    // A larger number would overflow the clock's end time, and the monitor
+    // would end at once instead of running that long.
+    if (*seconds < 0 || *seconds > kLongestWaitMs / 1000) {
+      *inv.err << "nimbrelctl monitor: --seconds takes 0 to " << kLongestWaitMs / 1000 << "\n";
+      return 1;
     }
   }
   if (script_path && !inv.options.simulate) {

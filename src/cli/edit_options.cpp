@@ -1,5 +1,6 @@
 #include "cli/edit_options.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cli/cli.h"
@@ -46,6 +47,16 @@ std::optional<int> OptionReader::Int(const std::optional<std::string>& text, int
   auto v = ParseIntIn(*text, lo, hi);
   if (!v) Fail(refusal, !ParseNumber(*text));
   return v;
+}
+
+std::optional<int> OptionReader::EditorChecked(const std::optional<std::string>& text, const std::string& what) {
+  if (!text) return std::nullopt;
+  const auto v = ParseNumber(*text);
+  if (!v) {
+    Fail(what + " is a number, not " + *text, true);
+    return std::nullopt;
+  }
+  return static_cast<int>(std::clamp<long long>(*v, -1, 256));
 }
 
 std::optional<bool> OptionReader::OnOff(const std::optional<std::string>& text, const std::string& option_name) {

@@ -29,6 +29,11 @@ class OptionReader {
  public:
   // A whole number in [lo, hi]; otherwise the refusal is kept.
   std::optional<int> Int(const std::optional<std::string>& text, int lo, int hi, const std::string& refusal);
+  // Any whole number, held to -1 .. 256: a value whose range depends on the
+  // effect reaches the editor, whose refusal names that range, however
+  // large the number given. `what` names the option for a text that is not
+  // a number.
+  std::optional<int> EditorChecked(const std::optional<std::string>& text, const std::string& what);
   // on or off.
   std::optional<bool> OnOff(const std::optional<std::string>& text, const std::string& option_name);
   // One of two words: true for `yes_word`, false for `no_word`.

@@ -130,6 +130,28 @@ std::optional<std::uint8_t> ParseFireTarget(const std::string& text, const KeyCo
   return FindKeyByName(text, ctx);
 }
 
+std::optional<FireNumbers> ParseFireNumbers(const std::string& count_text, const std::string& rate_text,
+                                            std::string& error, bool& usage) {
+  const auto count = ParseNumber(count_text);
+  const auto rate = ParseNumber(rate_text);
+  if (!count || !rate || *count < 0 || *rate < 0) {
+    usage = !count || !rate;
+    error = "the count must be 0 to 255 and the rate 5 to 255";
+    return std::nullopt;
+  }
+  FireNumbers out;
+  auto held = [&](long long given, long long lo, const char* what) {
+    const int stored = static_cast<int>(std::clamp<long long>(given, lo, 255));
+    if (stored != given)
+      out.notes.push_back(std::string("The ") + what + " is " + std::to_string(lo) + " to 255: " +
+                          std::to_string(given) + " is stored as " + std::to_string(stored) + ".");
+    return stored;
+  };
+  out.count = held(*count, 0, "count");
+  out.rate = held(*rate, 5, "rate");
+  return out;
+}
+
 std::optional<std::uint32_t> FindNamedMacro(const MacroList& list, const std::string& name, const std::string& what,
                                             std::string& error) {
   if (const StMacro* m = list.FindMacroByName(name)) return m->MacroID.get() & 0xFFFFFF;

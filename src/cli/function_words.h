@@ -45,6 +45,19 @@ std::optional<KeyInfo> ParseCombination(const std::string& text, const KeyContex
 // A fire key's target: a mouse button word or a key name.
 std::optional<std::uint8_t> ParseFireTarget(const std::string& text, const KeyContext& ctx);
 
+// A fire key's count and rate as the fire page takes them: a number of 256
+// or more becomes 255 (the page's edits replace it as it is typed) and a rate
+// below 5 becomes 5 (the page's OK); `notes` says each value so changed.
+// None for what the page cannot take: a negative number, or not a number
+// (`usage` then true); `error` names the ranges.
+struct FireNumbers {
+  int count = 0;
+  int rate = 0;
+  std::vector<std::string> notes;
+};
+std::optional<FireNumbers> ParseFireNumbers(const std::string& count, const std::string& rate, std::string& error,
+                                            bool& usage);
+
 // The id of the macro (or bullet) of that name; otherwise a refusal in
 // `error` that lists the names there are. `what` is "macro" or "bullet".
 std::optional<std::uint32_t> FindNamedMacro(const MacroList& list, const std::string& name, const std::string& what,

@@ -501,9 +501,11 @@ EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
   const auto offered = OfferedKeyboardEffects();
   if (std::none_of(offered.begin(), offered.end(), [&](const OfferedEffect& o) { return o.index == effect; }))
     return EditResult::RefusedLiteral("The keyboard does not offer this effect");
-  if (e.speed && (*e.speed < 1 || *e.speed > kbd.SpeedNum)) return EditResult::RefusedLiteral("Speed out of range");
+  // The page's sliders run from 1 to the description's step counts.
+  if (e.speed && (*e.speed < 1 || *e.speed > kbd.SpeedNum))
+    return EditResult::RefusedLiteral("The keyboard's speed is 1 to " + std::to_string(kbd.SpeedNum));
   if (e.brightness && (*e.brightness < 1 || *e.brightness > kbd.BriNum))
-    return EditResult::RefusedLiteral("Brightness out of range");
+    return EditResult::RefusedLiteral("The keyboard's brightness is 1 to " + std::to_string(kbd.BriNum));
   if (e.direction && *e.direction != 1 && *e.direction != 2) return EditResult::RefusedLiteral("Direction must be 1 or 2");
   kb.nKbLedEffect() = effect;
   KbEffectRecord& r = kb.effect[static_cast<std::size_t>(effect)];

@@ -94,7 +94,7 @@ TEST(KeyboardCommands, RefusalsAndNoOpsLeaveTheStoreAlone) {
       {{"kb", "key", "set", "--layer", "fn", "F1", "macro", "Good game"}, "The Fn layer takes no macros"},
       {{"kb", "key", "set", "--layer", "top", "Esc", "left"}, "--layer fn"},
       {{"kb", "key", "set", "Esc"}, "usage: kb key set"},
-      {{"kb", "light", "set", "2", "--speed", "9"}, "Speed out of range"},
+      {{"kb", "light", "set", "2", "--speed", "9"}, "The keyboard's speed is 1 to 4"},
       {{"kb", "light", "set", "30"}, "unknown effect; the keyboard offers: 0 Static, 1 Neon, 2 Breathing"},
       {{"kb", "light", "set", "14"}, ", 12 Fade on keypress, 13 Custom"},
       {{"kb", "light", "set", "2", "--colours", "FF0000,00FF00"}, "a keyboard effect takes one colour"},

@@ -4,6 +4,7 @@
 // being made active.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -34,6 +35,88 @@ TEST(UserInput, NumbersOutOfRangeAreRefusedByTheirRangeWhateverTheirSize) {
   r = ctl({"dpi", "set", "1", "abc"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_FALSE(Has(r.err, "does not offer")) << r.err;
+}
+
+// Every option or argument that takes a speed, delay, count or time names
+// its range when a number outside it is refused, small or huge alike, and
+// stores nothing.
+TEST(UserInput, EverySpeedDelayAndCountOutsideItsRangeNamesIt) {
+  BundledCtl ctl;
+  ASSERT_EQ(ctl({"light", "set", "2"}).rc, 0);
+  ASSERT_EQ(ctl({"kb", "light", "set", "2"}).rc, 0);
+  const std::string huge = "99999999999999999999";
+  const struct {
+    std::vector<std::string> args;  // N: the number
+    std::vector<std::string> numbers;
+    std::string range;
+  } cases[] = {
+      {{"pointer", "set", "--speed", "N"}, {"0", huge}, "the speed must be one of 1, 2, 4, 6, ..., 20"},
+      {{"pointer", "set", "--double-click", "N"}, {"100", huge}, "one of 900, 830, 760, ..., 200"},
+      {{"pointer", "set", "--scroll", "N"}, {"0", huge}, "scroll lines must be 1 to 10, or page"},
+      {{"pointer", "set", "--trails", "N"}, {"-1", huge}, "trails must be 0 to 255"},
+      {{"light", "set", "2", "--speed", "N"}, {"0", huge}, "The speed of this effect is 1 to 3"},
+      {{"light", "set", "2", "--brightness", "N"}, {"0", huge}, "The brightness of this effect is 1 to 4"},
+      {{"kb", "light", "set", "2", "--speed", "N"}, {"0", huge}, "The keyboard's speed is 1 to 4"},
+      {{"kb", "light", "set", "2", "--brightness", "N"}, {"5", huge}, "The keyboard's brightness is 1 to 4"},
+      {{"pad", "light", "set", "3", "--speed", "N"}, {"4", huge}, "the speed must be 1 to 3"},
+      {{"lod", "set", "N"}, {"3", huge}, "the level must be 1 to 2"},
+      {{"debounce", "set", "N"}, {"3", huge}, "the debounce time must be one of 2, 4, 6, 8, 10, 12 ms"},
+      // Above 255 the fire page holds both numbers (below).
+      {{"key", "set", "5", "fire", "left", "1", "N"}, {"-1", "-" + huge}, "the count must be 0 to 255 and the rate 5 to 255"},
+      {{"kb", "key", "set", "Q", "fire", "left", "N", "10"}, {"-2"}, "the count must be 0 to 255 and the rate 5 to 255"},
+      {{"bullet", "make", "AK", "N", "10", "10", "0", "5"}, {"0", "-" + huge}, "COUNT must be 1 to 56"},
+      {{"monitor", "--seconds", "N"}, {"-1", "2147483648", huge}, "--seconds takes 0 to 2147483647"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> before = ctl.Store();
+    for (const std::string& n : c.numbers) {
+      std::vector<std::string> args = c.args;
+      std::replace(args.begin(), args.end(), std::string("N"), n);
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const CtlResult r = ctl(args);
+      EXPECT_EQ(r.rc, 1) << r.out;
+      EXPECT_TRUE(Has(r.err, c.range)) << r.err;
+      EXPECT_EQ(ctl.Store(), before);
+    }
+  }
+}
+
+// Where the page would hold a number to its range, the command line stores
+// the held value and says so.
+TEST(UserInput, NumbersAPageWouldHoldAreStoredHeldAndSaid) {
+  BundledCtl ctl;
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> said;
+  } cases[] = {
+      {{"key", "set", "5", "fire", "left", "1", "3"}, {"The rate is 5 to 255: 3 is stored as 5."}},
+      {{"key", "set", "6", "fire", "left", "999", "99999999999999999999"},
+       {"The count is 0 to 255: 999 is stored as 255.",
+        "The rate is 5 to 255: 9223372036854775807 is stored as 255."}},
+      {{"kb", "key", "set", "Q", "fire", "left", "7", "0"}, {"The rate is 5 to 255: 0 is stored as 5."}},
+      {{"bullet", "make", "AK", "99", "0", "-3", "0", "5"},
+       {"COUNT is 1 to 56: 99 is stored as 56.", "HOLD is 1 to 65535 ms (below 1: 10): 0 is stored as 10.",
+        "DELAY is 1 to 4294967295 ms (below 1: 10): -3 is stored as 10."}},
+      {{"macro", "new", "Slow", "down A 99999999", "up A 20"},
+       {"Event 1: a delay is at most 25627 ms; 99999999 is stored as 25627."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const CtlResult r = ctl(c.args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    for (const std::string& line : c.said) EXPECT_TRUE(Has(r.out, line + "\n")) << r.out;
+  }
+  const ProfileRecord pro = ctl.FirstProfile();
+  EXPECT_EQ(pro.Mouse().mode[0].keys[0][4].Param, 0xF00501u);  // left, rate 5, count 1
+  EXPECT_EQ(pro.Mouse().mode[0].keys[0][5].Param, 0xF0FFFFu);
+  EXPECT_EQ(pro.Keyboard().keys[38].Param, 0xF00507u);  // K39 is Q
+  const CtlResult bullet = ctl({"bullet", "show", "AK"});
+  // 56 shots, each held 10 ms, each step taking 10 ms.
+  std::size_t steps = 0;
+  for (std::size_t at = 0; (at = bullet.out.find("step 0 5 10\n", at)) != std::string::npos; ++at) ++steps;
+  EXPECT_EQ(steps, 56u) << bullet.out;
+  EXPECT_TRUE(Has(bullet.out, " hold 10 10\n")) << bullet.out;
+  EXPECT_TRUE(Has(ctl({"macro", "show", "Slow"}).out, "down A 25627\n"));
 }
 
 TEST(UserInput, OptionsTwiceOrAgainstEachOtherAreUsageErrors) {
