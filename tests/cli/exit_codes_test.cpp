@@ -32,7 +32,7 @@ TEST(ExitCodes, UsageErrorsAreTwoAndRefusalsOne) {
       {{"pad", "light", "set", "nonsense"}, 1},
       {{"pad", "light", "set", "0", "--brightness", "30"}, 1},
       {{"bullet", "make", "B", "many", "1", "1", "0", "1"}, 2},
-      {{"bullet", "make", "B", "57", "1", "1", "0", "1"}, 1},
+      {{"bullet", "make", "B", "0", "1", "1", "0", "1"}, 1},
       {{"profile", "select", "No such profile"}, 1},
       {{"rate", "set", "333", "--apply", "--mode"}, 2},
   };

@@ -201,7 +201,9 @@ TEST_F(MacroCommands, BulletsUseTheirOwnFolderAndMid) {
   ASSERT_EQ(Run({"bullets"}), 0);
   EXPECT_NE(out_.find("AK  id="), std::string::npos);
   EXPECT_NE(out_.find("Once  id="), std::string::npos);
-  EXPECT_EQ(Run({"bullet", "make", "Many", "57", "10", "30", "0", "5"}), 1);  // refused: over the record's limits
+  // The new-bullet page holds the count to 56 as it is typed: stored so, and said.
+  EXPECT_EQ(Run({"bullet", "make", "Many", "57", "10", "30", "0", "5"}), 0);
+  EXPECT_NE(out_.find("COUNT is 1 to 56: 57 is stored as 56.\n"), std::string::npos) << out_;
   EXPECT_EQ(Run({"bullet", "make", "Far", "3", "10", "30", "0", "200"}), 1);  // refused: over the record's limits
   EXPECT_EQ(Run({"bullet", "make", "G/In", "3", "10", "30", "0", "5"}), 1);  // groups are off
   ASSERT_EQ(Run({"bullet", "delete", "AK"}), 0);

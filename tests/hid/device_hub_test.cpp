@@ -25,6 +25,11 @@
 namespace nimbrel {
 namespace {
 
+// The combo product's default keys hold a snipe key without a level and
+// the product's macro, which this test's empty lists lack: a mouse apply
+// sends every other key and reports those left out.
+constexpr ApplyOutcome kMouseApplied = ApplyOutcome::kIncomplete;
+
 class HubTest : public ::testing::Test {
  protected:
   explicit HubTest(std::uint16_t keyboard_pid = test::kComboKeyboardPid) {
@@ -151,7 +156,7 @@ TEST_F(HubTest, SwitchKeyChangesTheProfileOnTheMainThreadAndApplies) {
   EXPECT_EQ(set.mouse->State().mode, 2);  // the mouse was set to the second mode
   EXPECT_EQ(view.key_tables, std::vector<int>{2});
   EXPECT_EQ(view.mode_changes, std::vector<int>{1});
-  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitIdle(), ApplyOutcome::kApplied);
+  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitIdle(), kMouseApplied);
   EXPECT_GT(set.mouse->State().matrix_writes[1], writes);
   EXPECT_TRUE(log.Contains("SwitchKeyMode to 0x2"));
   // The same key again in the same mode: nothing to do.
@@ -249,7 +254,7 @@ TEST_F(HubTest, ApplyAndResetRequests) {
   store->Current()->Mouse().mode[0].nReportRate = 0x125;
   const std::uint64_t ticket = hub->ResetDevice(ApplyDevice::kMouse);
   ASSERT_NE(ticket, 0u);
-  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitFor(ticket), ApplyOutcome::kApplied);
+  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitFor(ticket), kMouseApplied);
   EXPECT_NE(store->Current()->Mouse().mode[0].nReportRate, 0x125);
   EXPECT_NE(store->Current()->SoundPath().find("DrvSound.wav"), std::string::npos);
   EXPECT_EQ(hub->Models().mouse->m_bReset, 0);
