@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "devices/descriptions/pad_description.h"
+#include "descriptions/pad_description.h"
 #include "ui/keyboard/kb_color_dlg.h"
 #include "ui/keyboard/pad_mark_dlg.h"
 #include "ui/preview/keyboard_preview.h"

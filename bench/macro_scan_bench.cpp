@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_codec.h"
 #include "model/macro_files.h"
 #include "model/macro_list.h"

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <string>
 
-#include "devices/descriptions/mouse_sensor_access.h"
+#include "base/pacer.h"
 #include "devices/hid/drv_vesk.h"
-#include "devices/hid/pacer.h"
+#include "devices/hid/mouse_sensor_access.h"
 #include "devices/models/dev_vesk.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_mouse.h"

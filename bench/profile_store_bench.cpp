@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "devices/hid/test_pacer.h"
 #include "model/profile_store.h"
 #include "model/time_id.h"
+#include "support/test_pacer.h"
 
 namespace {
 

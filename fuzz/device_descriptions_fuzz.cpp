@@ -7,9 +7,9 @@
 #include <memory>
 #include <span>
 
-#include "app/settings_loader.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/settings_loader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "app/settings_loader.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "descriptions/settings_loader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_codec.h"
 #include "model/macro_limits.h"
 #include "model/macro_record.h"

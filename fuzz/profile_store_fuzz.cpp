@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-#include "devices/hid/test_pacer.h"
 #include "model/profile_store.h"
 #include "model/time_id.h"
+#include "support/test_pacer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nimbrel::TextTable table;

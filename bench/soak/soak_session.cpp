@@ -8,11 +8,11 @@
 #include <ostream>
 #include <thread>
 
+#include "base/pacer.h"
 #include "cli/cli.h"
 #include "cli/profile_session.h"
 #include "cli/simulated_ids.h"
 #include "devices/device_hub.h"
-#include "devices/hid/pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "platform/desktop_pointer_settings.h"
 #include "platform/device_monitor.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/global_settings.h"
-#include "app/text_table.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/text_table.h"
 #include "model/macro_codec.h"
 #include "model/macro_files.h"
 #include "model/macro_library.h"

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/settings_loader.h"
-#include "app/text_table.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/settings_loader.h"
+#include "descriptions/text_table.h"
 #include "ui/controls/png_slider.h"
 #include "ui/main/page.h"
 #include "ui/mouse/dpi_dlg.h"

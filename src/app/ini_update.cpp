@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/log.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf.h"
 
 namespace nimbrel {

@@ -1,8 +1,8 @@
 #include "app/lang_options.h"
 
-#include "app/log.h"
 #include "base/file_io.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -3,7 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

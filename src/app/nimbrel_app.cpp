@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/log.h"
-#include "app/settings_loader.h"
 #include "base/file_io.h"
+#include "base/log.h"
+#include "descriptions/settings_loader.h"
 
 namespace nimbrel {
 

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "app/global_settings.h"
 #include "app/single_instance.h"
-#include "app/text_table.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/text_table.h"
 
 namespace nimbrel {
 

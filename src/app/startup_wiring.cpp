@@ -2,7 +2,7 @@
 // that both front ends run the same start-up.
 #include "app/nimbrel_app.h"
 #include "base/file_io.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/exchange_files.h"
 
 namespace nimbrel {

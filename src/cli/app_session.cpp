@@ -2,10 +2,10 @@
 
 #include <ostream>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "cli/beside_window.h"
-#include "platform/instance_lock.h"
 #include "platform/app_platform.h"
+#include "platform/instance_lock.h"
 
 namespace nimbrel::cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel::cli {
 

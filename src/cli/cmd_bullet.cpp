@@ -1,9 +1,9 @@
 // nimbrelctl bullets | bullet make|show|delete: recoil patterns from the
 // command line, made by the same generator as the new-bullet dialog.
+#include "base/pacer.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/macro_session.h"
-#include "devices/hid/pacer.h"
 #include "model/bullet.h"
 #include "model/time_id.h"
 

@@ -9,13 +9,13 @@
 #include <ostream>
 #include <string>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/hid/device_drivers.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"

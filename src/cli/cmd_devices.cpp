@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/command_host.h"
 #include "cli/device_backend.h"
 #include "cli/json_writer.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/hid/device_drivers.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "platform/app_platform.h"

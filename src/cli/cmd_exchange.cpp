@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "base/pacer.h"
 #include "base/utf.h"
 #include "cli/profile_session.h"
-#include "devices/hid/pacer.h"
 #include "model/exchange_files.h"
 #include "model/macro_library.h"
 #include "model/time_id.h"

@@ -5,13 +5,13 @@
 #include <ostream>
 #include <variant>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
-#include "app/settings_loader.h"
+#include "base/log.h"
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
+#include "descriptions/settings_loader.h"
 #include "platform/app_platform.h"
 
 namespace nimbrel::cli {

@@ -5,14 +5,14 @@
 #include <limits>
 #include <memory>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "model/key_code.h"
 #include "model/macro_library.h"
 #include "model/macro_lookup.h"
-#include "model/key_code.h"
 #include "platform/app_platform.h"
 #include "platform/xkb_keyboard_layout.h"
 

@@ -5,12 +5,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/pacer.h"
 #include "cli/bounded_input.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/macro_lines.h"
 #include "cli/macro_session.h"
-#include "devices/hid/pacer.h"
 #include "model/macro_limits.h"
 #include "model/time_id.h"
 

@@ -24,18 +24,18 @@
 #include <sstream>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "cli/bounded_input.h"
 #include "cli/cli.h"
 #include "cli/device_backend.h"
 #include "cli/profile_session.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/device_hub.h"
-#include "model/store_sync.h"
 #include "devices/virtual/virtual_mouse.h"
+#include "devices/virtual/virtual_olm_keyboard.h"
 #include "devices/virtual/virtual_pad.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
-#include "devices/virtual/virtual_olm_keyboard.h"
+#include "model/store_sync.h"
 #include "platform/desktop_pointer_settings.h"
 #include "platform/device_monitor.h"
 #include "platform/hidraw_access.h"

@@ -11,15 +11,15 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
 #include "app/skin_catalogue.h"
-#include "app/text_table.h"
 #include "base/file_io.h"
 #include "base/image_size.h"
+#include "base/ini_file.h"
+#include "base/log.h"
+#include "descriptions/text_table.h"
 #include "devices/hid/device_usb_ids.h"
 #include "platform/app_platform.h"
-#include "platform/ini_file.h"
 #include "platform/udev_rule.h"
 
 namespace nimbrel::cli {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/desktop_pointer_settings.h"
 
 namespace nimbrel::cli {

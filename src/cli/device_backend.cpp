@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "base/pacer.h"
 #include "cli/simulated_ids.h"
-#include "devices/hid/pacer.h"
 
 namespace nimbrel::cli {
 

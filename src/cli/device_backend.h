@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cli/cli.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/hid/hid_trace.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "platform/hidraw_access.h"

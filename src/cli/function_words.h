@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
+#include "descriptions/key_info.h"
 #include "model/key_context.h"
-#include "model/key_info.h"
 #include "model/macro_list.h"
 
 namespace nimbrel::cli {

@@ -7,12 +7,12 @@
 #include <optional>
 #include <ostream>
 
-#include "app/log.h"
+#include "base/log.h"
+#include "base/pacer.h"
 #include "base/utf.h"
 #include "cli/json_writer.h"
 #include "cli/macro_lines.h"
 #include "cli/profile_session.h"
-#include "devices/hid/pacer.h"
 #include "model/macro_files.h"
 #include "model/macro_guard.h"
 #include "model/profile_macro_users.h"

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "app/global_settings.h"
 #include "app/nimbrel_app.h"
-#include "cli/app_session.h"
-#include "app/text_table.h"
 #include "base/file_lock.h"
+#include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/text_table.h"
 #include "model/macro_library.h"
 #include "model/simple_macro_tree.h"
 

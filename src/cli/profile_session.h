@@ -8,12 +8,12 @@
 #include <string>
 
 #include "app/nimbrel_app.h"
+#include "base/pacer.h"
 #include "cli/app_session.h"
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/hid/drv_vesk.h"
-#include "devices/hid/pacer.h"
 #include "devices/models/device_models.h"
 #include "model/keyboard_layout.h"
 #include "model/macro_library.h"

@@ -1,8 +1,8 @@
 #include "devices/device_hub.h"
 
-#include "app/global_settings.h"
-#include "app/log.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/log.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/hid/kb_monitor.h"
 #include "devices/hid/service_thread.h"
 #include "devices/models/dev_olm.h"

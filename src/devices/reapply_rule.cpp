@@ -1,6 +1,6 @@
 #include "devices/reapply_rule.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

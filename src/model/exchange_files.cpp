@@ -10,10 +10,9 @@
 #include <cstring>
 #include <set>
 
-#include "app/log.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf.h"
-#include "devices/models/hid_dev.h"
 #include "model/macro_files.h"
 #include "model/macro_list.h"
 #include "model/store_sync.h"
@@ -64,7 +63,7 @@ MacroList& ListForKind(MacroLibrary& library, std::uint32_t kind) {
 
 // Key table `set` of mode `mode`: through the mouse model when there is
 // one, which knows its key sets; else the record's own tables.
-MouseKeySet* KeyTable(CHidDev* mouse, ProfileRecord& record, int mode, int set) {
+MouseKeySet* KeyTable(ProfileDefaults* mouse, ProfileRecord& record, int mode, int set) {
   if (mouse != nullptr) return mouse->GetKeyTable(record, mode, set);
   if (mode < 0 || mode >= kProfileMouseModes || set < 0 || set >= kMouseKeySets) return nullptr;
   return &record.Mouse().mode[mode].keys[set];
@@ -72,7 +71,7 @@ MouseKeySet* KeyTable(CHidDev* mouse, ProfileRecord& record, int mode, int set) 
 
 // Calls fn(mode, index, key) for every key of the three modes' five key sets.
 template <typename Fn>
-void ForEachMouseKey(CHidDev* mouse, ProfileRecord& record, Fn&& fn) {
+void ForEachMouseKey(ProfileDefaults* mouse, ProfileRecord& record, Fn&& fn) {
   for (int m = 0; m < kProfileMouseModes; ++m) {
     for (int s = 0; s < kMouseKeySets; ++s) {
       MouseKeySet* table = KeyTable(mouse, record, m, s);
@@ -418,7 +417,7 @@ ExchangeResult ImportProfile(ExchangeContext& ctx) {
   // The profile's macros go into a folder named after it; the name came from
   // a file name, so it is made safe like any other.
   const std::string folder_name = SafeFileName(name, kMaxProfileNameChars).value_or("_");
-  CHidDev* mouse = ctx.store.mouse();
+  ProfileDefaults* mouse = ctx.store.mouse();
 
   // Keyboard keys that are asked to give up a macro take the keyboard
   // model's default for their place.

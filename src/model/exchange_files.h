@@ -27,10 +27,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/text_table.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/text_table.h"
 #include "model/macro_codec.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"

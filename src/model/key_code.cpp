@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/virtual_keys.h"
 
 namespace nimbrel {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "descriptions/key_info.h"
 #include "model/key_catalogue.h"
 #include "model/key_context.h"
-#include "model/key_info.h"
 
 namespace nimbrel {
 

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/global_settings.h"
-#include "app/text_table.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/sensor_lookup.h"
+#include "descriptions/text_table.h"
 #include "model/keyboard_layout.h"
 
 namespace nimbrel {
@@ -25,20 +26,6 @@ using TextLookup = std::function<std::string(std::string_view id)>;
 inline TextLookup TextsOf(const TextTable& table) {
   return [&table](std::string_view id) { return table.Text(id); };
 }
-
-// The DPI values of the current sensor, ascending, with the code the
-// DPI-lock functions use for each value (lk, the same length).
-struct SensorLevels {
-  std::span<const std::int32_t> dpi;
-  std::span<const std::uint8_t> lk;
-};
-
-class SensorLookup {
- public:
-  virtual ~SensorLookup() = default;
-  // None when no sensor is current or the current sensor has no DPI table.
-  virtual std::optional<SensorLevels> CurrentSensorLevels() const = 0;
-};
 
 // What a key conversion needs of a macro or bullet record.
 struct MacroSummary {

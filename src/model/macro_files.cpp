@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/log.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf.h"
 #include "model/macro_codec.h"
 #include "model/macro_list.h"

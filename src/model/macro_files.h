@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/global_settings.h"
 #include "base/atomic_file.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_list.h"
 #include "model/macro_record.h"
 #include "model/macro_tree.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

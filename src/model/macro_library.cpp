@@ -2,7 +2,7 @@
 
 #include "model/macro_files.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_list.h"
 #include "model/macro_record.h"
 

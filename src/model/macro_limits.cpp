@@ -1,6 +1,6 @@
 #include "model/macro_limits.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 
@@ -12,42 +12,43 @@ bool KeyboardConfigured(const GlobalSettings& s) { return s.nKbFw != 0; }
 
 }  // namespace
 
-bool is_macro_too_large(const StMacro& record, const GlobalSettings& settings) {
+std::optional<MacroBufferUse> HardwareMacroSize(const StMacro& record, const GlobalSettings& settings) {
   const int n = CountEvents(record, MacroKind::kMacro);
-  int size = 0;
-  int limit = 0;
   // A macro a keyboard key may carry must fit the keyboard's buffer, the
   // smaller one: with a keyboard configured (alone or beside a mouse) its
   // rule decides, so a macro the keyboard would cut is named too large.
   if (KeyboardConfigured(settings)) {
-    size = 2;
+    int size = 2;
     for (int i = 0; i < n; ++i) size += record.events[i].delay.get() > 127 ? 6 : 2;
-    limit = 128;
-  } else if (MouseOnly(settings)) {
-    size = 2 + 3 * n;
-    limit = 506;
-  } else {
-    return false;
+    return MacroBufferUse{size, 128};
   }
-  if (size <= limit) return false;
-  g_pfnLog("is_macro_too_large: %d", size);
+  if (MouseOnly(settings)) return MacroBufferUse{2 + 3 * n, 506};
+  return std::nullopt;
+}
+
+bool is_macro_too_large(const StMacro& record, const GlobalSettings& settings) {
+  const auto use = HardwareMacroSize(record, settings);
+  if (!use || use->size <= use->limit) return false;
+  g_pfnLog("is_macro_too_large: %d", use->size);
   return true;
 }
 
-bool is_macro_buffer_out(std::span<const MacroLine> lines, const GlobalSettings& settings) {
+MacroBufferUse EditorMacroSize(std::span<const MacroLine> lines, const GlobalSettings& settings) {
   int keys = 0;
   int long_delays = 0;
   for (const MacroLine& l : lines) {
     if (l.kind == MacroLine::kPress || l.kind == MacroLine::kRelease) ++keys;
     else if (l.kind == MacroLine::kDelay && l.value > 127) ++long_delays;
   }
-  if (KeyboardOnly(settings)) {
-    const int size = 4 + 2 * keys + 4 * long_delays;
-    if (size < 128) return false;
-    g_pfnLog("is_macro_buffer_out: %d", size);
-    return true;
-  }
-  return 2 + 3 * keys >= settings.limits.nMacroBufferSize;
+  if (KeyboardOnly(settings)) return {4 + 2 * keys + 4 * long_delays, 128};
+  return {2 + 3 * keys, settings.limits.nMacroBufferSize};
+}
+
+bool is_macro_buffer_out(std::span<const MacroLine> lines, const GlobalSettings& settings) {
+  const MacroBufferUse use = EditorMacroSize(lines, settings);
+  if (use.size < use.limit) return false;
+  if (KeyboardOnly(settings)) g_pfnLog("is_macro_buffer_out: %d", use.size);
+  return true;
 }
 
 int BulletSizeEstimate(const StMacro& bullet) {

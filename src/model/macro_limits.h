@@ -4,17 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_record.h"
 
 namespace nimbrel {
 
-// Logs "is_macro_too_large: %d" with the estimate when it is too large:
-// with a keyboard configured (alone or in a combo) 2 + 2 per event (6 for a
-// delay above 127 ms), above 128; mouse only 2 + 3 per event, above 506;
-// otherwise never.
+// The bytes a macro takes in the device's buffer, and the most the buffer
+// holds: with a keyboard configured (alone or in a combo) 2 + 2 per event (6
+// for a delay above 127 ms) of 128; mouse only 2 + 3 per event of 506. None
+// when neither family stores macros.
+struct MacroBufferUse {
+  int size = 0;
+  int limit = 0;
+};
+std::optional<MacroBufferUse> HardwareMacroSize(const StMacro& record, const GlobalSettings& settings);
+
+// Whether HardwareMacroSize is above its limit; logs "is_macro_too_large: %d"
+// with the size when it is.
 bool is_macro_too_large(const StMacro& record, const GlobalSettings& settings);
 
 // One line of a macro editor's event list.
@@ -24,10 +33,13 @@ struct MacroLine {
   std::uint32_t value = 0;  // code; delay in ms; move/scroll: code | amount << 8
 };
 
-// Whether one more line would overflow the buffer: keyboard only 4 + 2 per
-// key or button line + 4 per delay line above 127 ms, out at 128 (logs
-// "is_macro_buffer_out: %d"); otherwise 2 + 3 per key or button line, out
-// when that reaches nMacroBufferSize.
+// What an editor's lines take of the buffer: keyboard only 4 + 2 per key or
+// button line + 4 per delay line above 127 ms, of 128; otherwise 2 + 3 per
+// key or button line, of nMacroBufferSize.
+MacroBufferUse EditorMacroSize(std::span<const MacroLine> lines, const GlobalSettings& settings);
+
+// Whether one more line would overflow the buffer: EditorMacroSize reaches its
+// limit (logs "is_macro_buffer_out: %d" for the keyboard's rule).
 bool is_macro_buffer_out(std::span<const MacroLine> lines, const GlobalSettings& settings);
 
 // The bullet editor's estimate: one per non-zero X and per non-zero Y of a

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/key_catalogue.h"
 
 namespace nimbrel {

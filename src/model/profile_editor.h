@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/key_info.h"
 #include "model/key_context.h"
-#include "model/key_info.h"
 #include "model/profile_record.h"
 
 namespace nimbrel {

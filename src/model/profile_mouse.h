@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "base/bytes.h"
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
 
 namespace nimbrel {
 

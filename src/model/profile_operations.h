@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/text_table.h"
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
+#include "descriptions/text_table.h"
 #include "model/profile_store.h"
 
 namespace nimbrel {

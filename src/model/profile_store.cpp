@@ -10,14 +10,13 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
-#include "app/user_prompts.h"
 #include "base/atomic_file.h"
 #include "base/bytes.h"
 #include "base/file_io.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
 #include "base/utf.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "devices/models/hid_dev.h"
+#include "descriptions/device_descriptions.h"
 
 namespace nimbrel {
 
@@ -60,7 +59,7 @@ CProList::CProList(const GlobalSettings& gVar, ProfileFolders folders, TimeIdMak
 
 CProList::~CProList() { Clear(); }
 
-void CProList::SetModels(CHidDev* mouse, CHidDev* keyboard, CHidDev* pad) {
+void CProList::SetModels(ProfileDefaults* mouse, ProfileDefaults* keyboard, ProfileDefaults* pad) {
   m_pMs = mouse;
   m_pKb = keyboard;
   m_pPad = pad;
@@ -243,7 +242,7 @@ void CProList::NewProfile(ProfileRecord& buffer, std::string_view name) {
   buffer = ProfileRecord{};
   buffer.magic = kProfileMagic;
   buffer.id = NewProfileId();
-  for (CHidDev* model : {m_pMs, m_pKb, m_pPad}) {
+  for (ProfileDefaults* model : {m_pMs, m_pKb, m_pPad}) {
     if (model) model->ResetProfile(buffer);
   }
   buffer.SetName(name);

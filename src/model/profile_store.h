@@ -26,14 +26,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/my_list.h"
+#include "model/profile_defaults.h"
 #include "model/profile_record.h"
 #include "model/time_id.h"
 
 namespace nimbrel {
 
-class CHidDev;
 class DeviceDescriptions;
 class UserPrompts;
 
@@ -59,10 +59,10 @@ class CProList {
 
   // The device models that fill their sections of new profiles (each may be
   // none), in the order mouse, keyboard, pad.
-  void SetModels(CHidDev* mouse, CHidDev* keyboard, CHidDev* pad);
-  CHidDev* mouse() const { return m_pMs; }
-  CHidDev* keyboard() const { return m_pKb; }
-  CHidDev* pad() const { return m_pPad; }
+  void SetModels(ProfileDefaults* mouse, ProfileDefaults* keyboard, ProfileDefaults* pad);
+  ProfileDefaults* mouse() const { return m_pMs; }
+  ProfileDefaults* keyboard() const { return m_pKb; }
+  ProfileDefaults* pad() const { return m_pPad; }
 
   // pro.dct: in the product data folder when LoadCurDir is set, else in the
   // per-user data folder. curid.dct is always in the per-user data folder.
@@ -170,9 +170,9 @@ class CProList {
   const DeviceDescriptions* m_pDesc;
   ProfileRecord* m_pCurPro = nullptr;
   CMyList<ProfileRecord> m_list{ListMode::kOwning};
-  CHidDev* m_pMs = nullptr;
-  CHidDev* m_pKb = nullptr;
-  CHidDev* m_pPad = nullptr;
+  ProfileDefaults* m_pMs = nullptr;
+  ProfileDefaults* m_pKb = nullptr;
+  ProfileDefaults* m_pPad = nullptr;
   std::uint32_t m_nShownId = 0;
   UserPrompts* m_pPrompts = nullptr;
   std::filesystem::path m_damagedCopy;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/macro_library.h"
 
 namespace nimbrel {

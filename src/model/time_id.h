@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
 
 namespace nimbrel {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
 
 namespace nimbrel {
 namespace {

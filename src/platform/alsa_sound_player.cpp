@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/log.h"
 #include "base/atomic_file.h"
+#include "base/ini_file.h"
+#include "base/log.h"
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 
 namespace nimbrel {
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/uevent_ids.h"
 
 namespace nimbrel {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/instance_protocol.h"
 
 namespace nimbrel {

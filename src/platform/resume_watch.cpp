@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

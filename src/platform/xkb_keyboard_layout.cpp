@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 namespace {

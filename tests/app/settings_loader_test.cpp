@@ -1,4 +1,4 @@
-#include "app/settings_loader.h"
+#include "descriptions/settings_loader.h"
 
 #include <gtest/gtest.h>
 

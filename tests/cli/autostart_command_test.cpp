@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/ini_file.h"
 #include "cli/cli_test_util.h"
 #include "platform/autostart.h"
-#include "platform/ini_file.h"
 
 namespace nimbrel::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/text_table.h"
 #include "cli/cli.h"
 #include "cli/cli_test_util.h"
+#include "descriptions/text_table.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {

@@ -12,7 +12,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/cli_test_util.h"
 #include "cli/device_backend.h"
-#include "devices/descriptions/sensor_tables.h"
+#include "descriptions/sensor_tables.h"
 #include "support/test_support.h"
 
 namespace nimbrel::cli {

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "app/settings_loader.h"
 #include "description_fixture.h"
+#include "descriptions/settings_loader.h"
 
 namespace nimbrel {
 namespace {

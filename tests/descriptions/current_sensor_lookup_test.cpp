@@ -1,4 +1,4 @@
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 
 #include <gtest/gtest.h>
 

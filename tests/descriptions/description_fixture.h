@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "description_fixture.h"
-#include "devices/descriptions/mouse_sensor_access.h"
+#include "devices/hid/mouse_sensor_access.h"
 
 namespace nimbrel {
 namespace {

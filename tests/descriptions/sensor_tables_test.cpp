@@ -1,8 +1,8 @@
-#include "devices/descriptions/sensor_tables.h"
+#include "descriptions/sensor_tables.h"
 
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

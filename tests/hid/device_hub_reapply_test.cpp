@@ -14,7 +14,6 @@
 
 #include "app/nimbrel_app.h"
 #include "devices/device_hub.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "hid/events_fixtures.h"
 #include "model/macro_library.h"
@@ -22,6 +21,7 @@
 #include "model/time_id.h"
 #include "platform/app_platform.h"
 #include "support/combo_product.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

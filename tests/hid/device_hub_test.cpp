@@ -12,7 +12,6 @@
 #include "app/nimbrel_app.h"
 #include "devices/device_hub.h"
 #include "devices/hid/kb_monitor.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "hid/events_fixtures.h"
 #include "model/macro_library.h"
@@ -20,6 +19,7 @@
 #include "model/time_id.h"
 #include "platform/app_platform.h"
 #include "support/combo_product.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -5,9 +5,9 @@
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/hid_drv.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "hid/events_fixtures.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

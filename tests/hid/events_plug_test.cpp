@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "devices/hid/device_change.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "hid/events_fixtures.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -9,9 +9,9 @@
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/service_thread.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "hid/events_fixtures.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "devices/hid/test_pacer.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

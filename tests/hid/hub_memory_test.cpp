@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "app/nimbrel_app.h"
+#include "base/pacer.h"
 #include "devices/device_hub.h"
-#include "devices/hid/pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/pacer.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/device_hub.h"
-#include "devices/hid/pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "support/test_support.h"
 

@@ -12,9 +12,9 @@
 #include "devices/hid/hid_drv.h"
 #include "devices/hid/hid_trace.h"
 #include "devices/hid/kb_monitor.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "hid/events_fixtures.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -4,8 +4,8 @@
 #include "devices/hid/drv_olm.h"
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
-#include "devices/hid/test_pacer.h"
 #include "hid/scripted_hid.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "devices/hid/drv_vesk.h"
-#include "devices/hid/test_pacer.h"
 #include "hid/scripted_hid.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "devices/hid/keyboard_protocol.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_olm_keyboard.h"
+#include "support/test_pacer.h"
 
 namespace nimbrel::test {
 

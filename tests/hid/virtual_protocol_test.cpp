@@ -8,16 +8,16 @@
 #include <sstream>
 
 #include "base/file_io.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "devices/descriptions/mouse_sensor_access.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/hid/drv_olm.h"
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/hid_trace.h"
-#include "devices/hid/test_pacer.h"
+#include "devices/hid/mouse_sensor_access.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "hid/olm_switch_keys.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

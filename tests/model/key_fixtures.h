@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "descriptions/key_info.h"
 #include "model/key_context.h"
-#include "model/key_info.h"
 
 namespace nimbrel::test {
 

@@ -1,4 +1,4 @@
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
 
 #include <gtest/gtest.h>
 

@@ -29,18 +29,22 @@ TEST(MacroLimits, TooLargeByFamily) {
   LogCapture log;
   EXPECT_FALSE(is_macro_too_large(SampleMacro(1, "a", 168), mouse));  // 2 + 3 * 168 = 506
   EXPECT_TRUE(is_macro_too_large(SampleMacro(1, "a", 169), mouse));
+  EXPECT_EQ(HardwareMacroSize(SampleMacro(1, "a", 169), mouse)->size, 509);
+  EXPECT_EQ(HardwareMacroSize(SampleMacro(1, "a", 169), mouse)->limit, 506);
   EXPECT_TRUE(log.Contains("is_macro_too_large: 509"));
 
   StMacro k = SampleMacro(1, "a", 31);  // delays of 50: 2 + 2 * 31 = 64
   EXPECT_FALSE(is_macro_too_large(k, keyboard));
   for (int i = 0; i < 21; ++i) k.events[i].delay = 128;  // 2 + 6 * 21 + 2 * 10 = 148
   EXPECT_TRUE(is_macro_too_large(k, keyboard));
-  EXPECT_TRUE(log.Contains("is_macro_too_large: 148"));
+  EXPECT_EQ(HardwareMacroSize(k, keyboard)->size, 148);
+  EXPECT_EQ(HardwareMacroSize(k, keyboard)->limit, 128);
   // Beside a mouse, the keyboard's smaller buffer decides: a macro the
   // keyboard would cut is named too large.
   EXPECT_TRUE(is_macro_too_large(k, both));
   EXPECT_FALSE(is_macro_too_large(SampleMacro(1, "a", 31), both));
   EXPECT_FALSE(is_macro_too_large(SampleMacro(1, "a", 169), Family(0, 0)));
+  EXPECT_FALSE(HardwareMacroSize(SampleMacro(1, "a", 169), Family(0, 0)));
 }
 
 TEST(MacroLimits, AFullRecordWithHugeDelaysStaysBounded) {
@@ -50,11 +54,8 @@ TEST(MacroLimits, AFullRecordWithHugeDelaysStaysBounded) {
     e.state = 1;
     e.delay = 0xFFFFFFFFu;
   }
-  LogCapture log;
-  EXPECT_TRUE(is_macro_too_large(m, Family(1, 0)));
-  EXPECT_TRUE(log.Contains("is_macro_too_large: 515"));  // 171 events, no more
-  EXPECT_TRUE(is_macro_too_large(m, Family(0, 20)));
-  EXPECT_TRUE(log.Contains("is_macro_too_large: 1028"));
+  EXPECT_EQ(HardwareMacroSize(m, Family(1, 0))->size, 515);  // 171 events, no more
+  EXPECT_EQ(HardwareMacroSize(m, Family(0, 20))->size, 1028);
 }
 
 TEST(MacroLimits, BufferOutByFamily) {
@@ -70,12 +71,14 @@ TEST(MacroLimits, BufferOutByFamily) {
   LogCapture log;
   add(MacroLine::kDelay, 128);  // 128
   EXPECT_TRUE(is_macro_buffer_out(lines, keyboard));
+  EXPECT_EQ(EditorMacroSize(lines, keyboard).size, 128);
   EXPECT_TRUE(log.Contains("is_macro_buffer_out: 128"));
 
   std::vector<MacroLine> m(167, MacroLine{MacroLine::kRelease, 0x41});  // 2 + 501
   EXPECT_FALSE(is_macro_buffer_out(m, mouse));
   m.push_back({MacroLine::kPress, 0x41});  // 506
   EXPECT_TRUE(is_macro_buffer_out(m, mouse));
+  EXPECT_EQ(EditorMacroSize(m, mouse).size, 506);
 }
 
 TEST(Bullet, MakeBulletShotsAndSteps) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
 #include "model/macro_codec.h"
 #include "model/macro_record.h"
 #include "model/time_id.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/text_table.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "devices/hid/test_pacer.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/text_table.h"
 #include "model/profile_store.h"
 #include "model/time_id.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <vector>
 
-#include "devices/hid/test_pacer.h"
 #include "devices/models/apply_thread.h"
 #include "devices/models/hid_dev.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

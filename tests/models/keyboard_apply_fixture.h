@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "devices/hid/test_pacer.h"
 #include "devices/models/dev_tarn.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
 #include "model/macro_list.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "devices/hid/test_pacer.h"
 #include "devices/models/dev_pad.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_pad.h"
 #include "models/keyboard_apply_fixture.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "devices/descriptions/mouse_sensor_access.h"
 #include "devices/hid/drv_vesk.h"
-#include "devices/hid/test_pacer.h"
+#include "devices/hid/mouse_sensor_access.h"
 #include "devices/models/dev_vesk.h"
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_mouse.h"
 #include "devices/virtual/virtual_mouse_description.h"
 #include "model/macro_list.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {

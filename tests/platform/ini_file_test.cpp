@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file_io.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 #include "support/test_support.h"
 
 namespace nimbrel {

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/udev_rule.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel::test {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel::test {
 

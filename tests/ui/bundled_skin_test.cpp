@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "base/file_io.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 #include "ui/controls/skin.h"
 #include "ui_fixture.h"
 

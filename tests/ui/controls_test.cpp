@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <fstream>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/skin_menu.h"
 #include "ui_fixture.h"

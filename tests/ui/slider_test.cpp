@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/controls/png_slider.h"
 #include "ui_fixture.h"
 

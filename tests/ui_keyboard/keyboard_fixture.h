@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "devices/descriptions/keyboard_description.h"
-#include "devices/descriptions/pad_description.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "descriptions/keyboard_description.h"
+#include "descriptions/pad_description.h"
 #include "support/test_support.h"
 #include "ui/controls/skin.h"
 #include "ui/ui_fixture.h"

@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings_loader.h"
-#include "app/text_table.h"
-#include "devices/hid/test_pacer.h"
+#include "descriptions/settings_loader.h"
+#include "descriptions/text_table.h"
 #include "devices/models/dev_pad.h"
 #include "devices/models/dev_tarn.h"
 #include "devices/virtual/virtual_hid_access.h"
@@ -22,6 +21,7 @@
 #include "model/profile_editor.h"
 #include "model/profile_store.h"
 #include "model/time_id.h"
+#include "support/test_pacer.h"
 #include "ui/main/page.h"
 
 namespace nimbrel::test {

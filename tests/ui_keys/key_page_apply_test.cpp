@@ -3,7 +3,7 @@
 // stored.
 #include <gtest/gtest.h>
 
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 #include "keys_world.h"
 #include "model/key_code.h"
 #include "models/vesk_apply_fixture.h"

@@ -8,7 +8,7 @@
 #include <deque>
 #include <memory>
 
-#include "devices/hid/test_pacer.h"
+#include "app/nimbrel_app.h"
 #include "devices/models/device_models.h"
 #include "devices/models/hid_dev.h"
 #include "model/macro_files.h"
@@ -17,7 +17,7 @@
 #include "model/profile_store.h"
 #include "model/time_id.h"
 #include "platform/app_platform.h"
-#include "app/nimbrel_app.h"
+#include "support/test_pacer.h"
 #include "ui/keys/key_popups.h"
 #include "ui/main/page.h"
 #include "ui/ui_fixture.h"

@@ -3,8 +3,8 @@
 // cut by the colour key.
 #include <gtest/gtest.h>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "ui/main/main_layout.h"
 #include "ui/main/window_shape.h"
 #include "ui/ui_fixture.h"

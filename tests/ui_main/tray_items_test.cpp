@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "app/lang_options.h"
+#include "base/ini_file.h"
 #include "platform/autostart.h"
-#include "platform/ini_file.h"
 #include "ui_main/window_fixture.h"
 
 namespace nimbrel {

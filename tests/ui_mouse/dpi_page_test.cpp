@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <cstring>
 
-#include "devices/descriptions/sensor_tables.h"
+#include "descriptions/sensor_tables.h"
 #include "mouse_page_fixture.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings_loader.h"
-#include "app/text_table.h"
+#include "descriptions/settings_loader.h"
+#include "descriptions/text_table.h"
 #include "model/profile_editor.h"
 #include "model/profile_store.h"
 #include "models/vesk_apply_fixture.h"

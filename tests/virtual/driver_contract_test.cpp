@@ -11,8 +11,8 @@
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/hid_trace.h"
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
+#include "support/test_pacer.h"
 #include "support/test_support.h"
 #include "virtual/demo_mouse_driver.h"
 

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "devices/descriptions/sensor_tables.h"
+#include "base/ini_file.h"
+#include "descriptions/sensor_tables.h"
 #include "devices/virtual/virtual_demo_set.h"
-#include "platform/ini_file.h"
 #include "support/test_support.h"
 #include "virtual/virtual_test_util.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/device_hub.h"
 #include "platform/device_monitor.h"
 #include "support/test_support.h"

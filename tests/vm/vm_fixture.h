@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/hid/test_pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "platform/hidraw_access.h"
+#include "support/test_pacer.h"
 #include "uhid_server.h"
 
 namespace nimbrel::vm {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"
 #include "ui/controls/skin.h"

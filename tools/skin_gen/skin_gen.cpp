@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 
 namespace fs = std::filesystem;
 using nimbrel::IniFile;

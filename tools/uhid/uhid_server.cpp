@@ -12,7 +12,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "devices/virtual/virtual_report_descriptor.h"
 
 namespace nimbrel {

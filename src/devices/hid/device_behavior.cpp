@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/hid_drv.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
+#include "base/pacer.h"
 #include "devices/hid/device_events.h"
-#include "devices/hid/pacer.h"
 
 namespace nimbrel {
 namespace {

@@ -1,8 +1,8 @@
 #include "devices/hid/device_drivers.h"
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "devices/descriptions/mouse_sensor_access.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "devices/hid/mouse_sensor_access.h"
 
 namespace nimbrel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/hid/device_change.h"
 #include "devices/hid/kb_monitor.h"
 

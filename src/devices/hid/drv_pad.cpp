@@ -1,6 +1,6 @@
 #include "devices/hid/drv_pad.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/log.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel {
 

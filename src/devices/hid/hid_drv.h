@@ -19,8 +19,8 @@
 #include <span>
 #include <string>
 
+#include "base/pacer.h"
 #include "devices/hid/hid_access.h"
-#include "devices/hid/pacer.h"
 
 namespace nimbrel {
 

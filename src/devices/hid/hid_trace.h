@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/pacer.h"
 #include "devices/hid/hid_access.h"
-#include "devices/hid/pacer.h"
 
 namespace nimbrel {
 

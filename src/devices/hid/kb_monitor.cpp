@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/log.h"
 #include "app/message_sink.h"
+#include "base/log.h"
+#include "base/pacer.h"
 #include "devices/hid/device_events.h"
-#include "devices/hid/pacer.h"
 
 namespace nimbrel {
 

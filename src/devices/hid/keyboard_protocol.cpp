@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/log.h"
 #include "base/bytes.h"
+#include "base/log.h"
 
 namespace nimbrel::keyboard {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/models/hid_dev.h"
 #include "model/macro_library.h"

@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
-#include "app/global_settings.h"
 #include "app/message_sink.h"
-#include "app/user_prompts.h"
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_list.h"
 #include "model/profile_record.h"
 

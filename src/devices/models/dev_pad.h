@@ -3,8 +3,8 @@
 // and colours, then the LedParam numbers of the description pick the effect.
 #pragma once
 
+#include "base/pacer.h"
 #include "devices/hid/drv_pad.h"
-#include "devices/hid/pacer.h"
 #include "devices/hid/pad_protocol.h"
 #include "devices/models/hid_dev.h"
 

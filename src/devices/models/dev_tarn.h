@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "base/pacer.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/keyboard_protocol.h"
-#include "devices/hid/pacer.h"
 #include "devices/models/hid_dev.h"
 #include "model/profile_keyboard.h"
 

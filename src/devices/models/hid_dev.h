@@ -10,14 +10,15 @@
 #include <memory>
 #include <span>
 
-#include "app/global_settings.h"
 #include "app/message_sink.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/key_info.h"
 #include "devices/hid/hid_drv.h"
 #include "devices/hid/keyboard_protocol.h"
 #include "model/key_context.h"
-#include "model/key_info.h"
+#include "model/profile_defaults.h"
 #include "model/profile_record.h"
 
 namespace nimbrel {
@@ -50,7 +51,7 @@ inline constexpr int kLiftOff = 0x0040;
 inline constexpr int kProgress = 0x8000;
 }  // namespace apply_flag
 
-class CHidDev {
+class CHidDev : public ProfileDefaults {
  public:
   // driver may be none (a model used for profile defaults only).
   explicit CHidDev(ModelServices services, std::unique_ptr<CHidDrv> driver = nullptr);
@@ -63,7 +64,7 @@ class CHidDev {
   // Slot 2: the matrix position of the numeric-keypad Enter key.
   virtual int KeypadEnterMatrixInx() const { return 1; }
   // Slot 3: fills the device's section of the profile with its defaults.
-  virtual void ResetProfile(ProfileRecord& /*profile*/) {}
+  void ResetProfile(ProfileRecord& /*profile*/) override {}
   // Slot 4: the key matrix code of a function, -1 when the device cannot
   // store it.
   virtual std::int32_t keyinfo_to_hardware_code(const KeyInfo& /*ki*/) const { return 1; }
@@ -79,7 +80,7 @@ class CHidDev {
   // Slot 8: the 21 keys of a mode's key set; mode -1 is the current mode,
   // set -1 the mode's active set. None for anything out of range, and for
   // devices without mouse key sets.
-  virtual MouseKeySet* GetKeyTable(ProfileRecord& /*profile*/, int /*mode*/, int /*set*/) { return nullptr; }
+  MouseKeySet* GetKeyTable(ProfileRecord& /*profile*/, int /*mode*/, int /*set*/) override { return nullptr; }
   const MouseKeySet* GetKeyTable(const ProfileRecord& profile, int mode, int set) {
     return GetKeyTable(const_cast<ProfileRecord&>(profile), mode, set);
   }

@@ -1,5 +1,5 @@
 // The pad apply: the current effect as the pad's general data.
-#include "app/log.h"
+#include "base/log.h"
 #include "devices/models/dev_pad.h"
 
 namespace nimbrel {

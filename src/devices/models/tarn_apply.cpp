@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "devices/models/dev_tarn.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
-#include "devices/descriptions/sensor_tables.h"
+#include "base/log.h"
+#include "descriptions/sensor_tables.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/models/dev_vesk.h"
 #include "model/key_catalogue.h"

@@ -1,7 +1,7 @@
 #include "devices/virtual/configured_ids.h"
 
-#include "app/global_settings.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/hid/device_drivers.h"
 
 namespace nimbrel {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 namespace {

@@ -1,7 +1,7 @@
 #include "devices/virtual/virtual_mouse_description.h"
 
-#include "devices/descriptions/sensor_tables.h"
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
+#include "descriptions/sensor_tables.h"
 
 namespace nimbrel {
 

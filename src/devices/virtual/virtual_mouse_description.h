@@ -4,8 +4,8 @@
 // has no matrix position).
 #pragma once
 
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
 
 namespace nimbrel {
 

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/log.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
 #include "ui/controls/skin_menu.h"
 
 namespace nimbrel {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/log.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel {
 

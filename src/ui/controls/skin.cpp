@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <string>
 
-#include "app/log.h"
-#include "app/settings_loader.h"
 #include "base/file_io.h"
+#include "base/log.h"
+#include "descriptions/settings_loader.h"
 
 namespace nimbrel {
 

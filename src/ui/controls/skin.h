@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 class QPainter;
 class QWidget;

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 class QWidget;
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/log.h"
-#include "devices/descriptions/keyboard_description.h"
-#include "model/key_info.h"
+#include "base/log.h"
+#include "descriptions/key_info.h"
+#include "descriptions/keyboard_description.h"
 
 namespace nimbrel {
 namespace {

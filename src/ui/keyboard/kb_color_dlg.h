@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/controls/skin.h"
 #include "ui/controls/ui_message.h"
 #include "ui/preview/keyboard_preview.h"

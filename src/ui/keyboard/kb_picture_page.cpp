@@ -1,6 +1,6 @@
 #include "ui/keyboard/kb_picture_page.h"
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 
 namespace nimbrel {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/log.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/log.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

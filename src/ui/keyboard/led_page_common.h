@@ -8,7 +8,7 @@
 #include <QString>
 #include <string_view>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 class QPainter;
 

@@ -4,9 +4,9 @@
 #include <QTimerEvent>
 #include <algorithm>
 
-#include "app/log.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/pad_description.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
+#include "descriptions/pad_description.h"
 
 namespace nimbrel {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/controls/skin.h"
 #include "ui/controls/ui_message.h"
 #include "ui/preview/pad_preview.h"

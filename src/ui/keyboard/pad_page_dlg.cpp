@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 
 namespace nimbrel {
 

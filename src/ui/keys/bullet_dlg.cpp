@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QPainter>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "model/bullet.h"
 #include "model/macro_limits.h"
 #include "ui/keys/macro_dlg.h"

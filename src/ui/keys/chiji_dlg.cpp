@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "model/macro_files.h"
 
 namespace nimbrel {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "model/virtual_keys.h"
 #include "ui/controls/skin_menu.h"
 

@@ -1,6 +1,6 @@
 #include "ui/keys/function_menu.h"
 
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
 
 namespace nimbrel {
 

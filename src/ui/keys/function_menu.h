@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/key_context.h"
 #include "ui/controls/skin_menu.h"
 

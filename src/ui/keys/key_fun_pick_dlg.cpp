@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/text_table.h"
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
+#include "descriptions/text_table.h"
 #include "model/key_catalogue.h"
 #include "model/macro_files.h"
 #include "model/macro_library.h"

@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/text_table.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
+#include "descriptions/text_table.h"
 #include "model/key_catalogue.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"

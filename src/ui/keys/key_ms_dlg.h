@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/key_context.h"
 #include "model/macro_lookup.h"
 #include "ui/controls/png_btn.h"

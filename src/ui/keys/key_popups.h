@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/key_info.h"
+#include "descriptions/key_info.h"
 #include "model/profile_editor.h"
 
 class QKeyEvent;

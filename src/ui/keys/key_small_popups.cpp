@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 #include "model/key_catalogue.h"
 
 namespace nimbrel {

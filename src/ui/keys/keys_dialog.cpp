@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "model/macro_limits.h"
 #include "ui/keys/combo_capture.h"
 #include "ui/keys/event_lines.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/log.h"
-#include "app/text_table.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
+#include "descriptions/text_table.h"
 #include "model/macro_files.h"
 #include "model/macro_guard.h"
 #include "ui/controls/skin_menu.h"

@@ -10,14 +10,14 @@
 #include <array>
 #include <memory>
 
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
 #include "model/key_context.h"
 #include "model/macro_library.h"
 #include "model/macro_lookup.h"
 #include "model/time_id.h"
+#include "ui/controls/skin_menu.h"
 #include "ui/keys/key_popups.h"
 #include "ui/keys/keys_dialog.h"
-#include "ui/controls/skin_menu.h"
 #include "ui/keys/tree_ctrl_ex.h"
 
 namespace nimbrel {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/text_table.h"
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
+#include "descriptions/text_table.h"
 #include "model/macro_files.h"
 #include "model/macro_library.h"
 #include "ui/keys/chiji_dlg.h"

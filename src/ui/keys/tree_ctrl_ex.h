@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "model/macro_tree.h"
 #include "ui/controls/ui_message.h"
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/keyboard/kb_picture_page.h"

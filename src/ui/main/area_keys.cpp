@@ -4,13 +4,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 #include "model/bullet.h"
 #include "model/macro_files.h"
 #include "model/macro_library.h"
 #include "model/profile_macro_users.h"
 #include "model/profile_store.h"
 #include "ui/controls/skin_menu.h"
+#include "ui/keyboard/led_kb_dlg.h"
 #include "ui/keys/bullet_dlg.h"
 #include "ui/keys/chiji_dlg.h"
 #include "ui/keys/firekey_dlg.h"
@@ -19,7 +20,6 @@
 #include "ui/keys/key_small_popups.h"
 #include "ui/keys/macro_dlg.h"
 #include "ui/keys/pick_macro_dlg.h"
-#include "ui/keyboard/led_kb_dlg.h"
 #include "ui/main/areas.h"
 #include "ui/main/key_event_vk.h"
 #include "ui/mouse/color_panel_dlg.h"

@@ -3,7 +3,7 @@
 // them (the mouse's DPI and rate buttons, a sensor change, a reset).
 #include <QLineEdit>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/main/areas.h"

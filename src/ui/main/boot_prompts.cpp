@@ -5,7 +5,7 @@
 #include <QThread>
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "cli/cli.h"
 #include "cli/profile_session.h"
 #include "ui/main/nimbrel_dlg.h"

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "app/ini_update.h"
-#include "app/log.h"
 #include "app/nimbrel_app.h"
 #include "app/sound_player.h"
+#include "base/log.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/main/page.h"

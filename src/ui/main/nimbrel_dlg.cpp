@@ -12,8 +12,8 @@
 #include <QFileSystemWatcher>
 #include <QWindow>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "ui/main/window_core.h"
 #include "ui/main/window_prompts.h"
 #include "ui/main/window_shape.h"

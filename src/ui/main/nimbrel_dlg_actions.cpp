@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "app/lang_options.h"
-#include "app/log.h"
 #include "app/nimbrel_app.h"
 #include "app/sound_player.h"
+#include "base/log.h"
 #include "model/profile_operations.h"
 #include "platform/autostart.h"
 #include "ui/controls/skin_menu.h"

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "ui/main/nimbrel_dlg.h"
 #include "ui/main/window_core.h"
 #include "ui/popups/notify_dlg.h"

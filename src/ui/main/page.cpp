@@ -1,6 +1,6 @@
 #include "ui/main/page.h"
 
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 
 namespace nimbrel {
 

@@ -1,8 +1,8 @@
 #include "ui/main/window_core.h"
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
-#include "devices/hid/test_pacer.h"
+#include "base/log.h"
+#include "base/pacer.h"
 #include "devices/virtual/configured_ids.h"
 #include "model/macro_lookup.h"
 #include "platform/desktop_pointer_settings.h"
@@ -39,7 +39,7 @@ bool WindowCore::Open() {
   if (options_.simulate) {
     simulated_ = MakeVirtualDemoSet(ConfiguredVirtualIds(g, app_.descriptions()));
     access_ = simulated_.access.get();
-    base_pacer_ = std::make_unique<TestPacer>();  // the virtual devices need no real waits
+    base_pacer_ = std::make_unique<InstantPacer>();  // the virtual devices need no real waits
   } else {
     hidraw_ = std::make_unique<HidrawAccess>();
     access_ = hidraw_.get();

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "base/pacer.h"
+#include "descriptions/device_descriptions.h"
 #include "devices/device_hub.h"
 #include "devices/hid/hid_trace.h"
-#include "devices/hid/pacer.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "model/keyboard_layout.h"
 #include "model/macro_library.h"

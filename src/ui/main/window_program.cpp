@@ -18,8 +18,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "platform/alsa_sound_player.h"
 #include "platform/app_platform.h"
 #include "platform/instance_lock.h"

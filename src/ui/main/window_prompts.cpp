@@ -8,7 +8,7 @@
 #include <QThread>
 #include <memory>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "ui/main/page.h"
 #include "ui/popups/msg_dlg.h"
 

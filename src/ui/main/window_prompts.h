@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 
 namespace nimbrel {
 

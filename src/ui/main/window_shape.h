@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRegion>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

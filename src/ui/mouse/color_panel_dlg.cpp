@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "ui/controls/png_btn.h"
 #include "ui/main/page.h"
 #include "ui/mouse/mouse_ui_common.h"

@@ -16,7 +16,7 @@
 #include <array>
 #include <optional>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/mouse/message_dialog.h"
 
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_mouse.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

@@ -5,8 +5,8 @@
 #include <QTimerEvent>
 #include <QWindow>
 
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
 #include "ui/controls/png_btn.h"
 #include "ui/mouse/mouse_ui_common.h"
 

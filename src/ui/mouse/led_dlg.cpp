@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"
 #include "ui/controls/skin_menu.h"

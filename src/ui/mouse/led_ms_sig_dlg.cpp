@@ -1,6 +1,6 @@
 #include "ui/mouse/led_ms_sig_dlg.h"
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_mouse.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_mouse.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/png_slider.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 class QPainter;
 

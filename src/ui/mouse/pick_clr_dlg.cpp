@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "devices/descriptions/mouse_description.h"
+#include "descriptions/mouse_description.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/ui_message.h"
 #include "ui/main/page.h"

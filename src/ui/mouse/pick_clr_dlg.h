@@ -14,7 +14,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/mouse/message_dialog.h"
 
 namespace nimbrel {

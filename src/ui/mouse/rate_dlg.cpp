@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/log.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/log.h"
+#include "descriptions/device_descriptions.h"
 #include "model/profile_mouse.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/skin_menu.h"

@@ -6,7 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
-#include "app/user_prompts.h"
+#include "base/user_prompts.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/skin_menu.h"
 #include "ui/main/page.h"

@@ -4,7 +4,7 @@
 // only; workers go through the window's UserPrompts.
 #pragma once
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 

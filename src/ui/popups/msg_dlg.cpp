@@ -6,7 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <chrono>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "ui/controls/png_btn.h"
 #include "ui/main/key_event_vk.h"
 #include "ui/main/page.h"

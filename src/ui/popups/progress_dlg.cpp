@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/log.h"
 #include "app/message_sink.h"
-#include "app/user_prompts.h"
+#include "base/log.h"
+#include "base/user_prompts.h"
 #include "devices/models/apply_thread.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/ui_message.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "ui/controls/png_btn.h"
 #include "ui/main/page.h"
 

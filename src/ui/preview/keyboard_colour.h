@@ -6,7 +6,7 @@
 #include <random>
 #include <span>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

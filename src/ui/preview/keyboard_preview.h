@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 #include "ui/preview/keyboard_descriptor.h"
 
 namespace nimbrel {

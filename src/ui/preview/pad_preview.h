@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "app/log.h"
 #include "app/nimbrel_app.h"
+#include "base/log.h"
 #include "platform/app_platform.h"
 #include "ui/main/boot_prompts.h"
 #include "ui/main/nimbrel_dlg.h"

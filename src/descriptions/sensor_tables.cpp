@@ -1,9 +1,9 @@
-#include "devices/descriptions/sensor_tables.h"
+#include "descriptions/sensor_tables.h"
 
 #include <initializer_list>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace nimbrel {
 namespace {

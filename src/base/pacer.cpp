@@ -1,4 +1,4 @@
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
 
 #include <sys/prctl.h>
 #include <time.h>

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

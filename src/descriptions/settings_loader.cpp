@@ -1,10 +1,10 @@
-#include "app/settings_loader.h"
+#include "descriptions/settings_loader.h"
 
 #include <array>
 #include <climits>
 
-#include "app/log.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf.h"
 
 namespace nimbrel {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
-#include "model/key_info.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/key_info.h"
 
 namespace nimbrel {
 

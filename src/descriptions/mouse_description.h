@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "devices/descriptions/sensor_tables.h"
-#include "model/key_info.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/key_info.h"
+#include "descriptions/sensor_tables.h"
 
 namespace nimbrel {
 

@@ -1,10 +1,10 @@
-#include "devices/descriptions/device_descriptions.h"
+#include "descriptions/device_descriptions.h"
 
 #include <cstdio>
 
-#include "app/log.h"
-#include "devices/descriptions/description_values.h"
-#include "devices/descriptions/mouse_key_lines.h"
+#include "base/log.h"
+#include "descriptions/description_values.h"
+#include "descriptions/mouse_key_lines.h"
 
 namespace nimbrel {
 

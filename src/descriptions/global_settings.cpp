@@ -1,4 +1,4 @@
-#include "app/global_settings.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

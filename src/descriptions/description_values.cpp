@@ -1,9 +1,9 @@
-#include "devices/descriptions/description_values.h"
+#include "descriptions/description_values.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "base/utf.h"
 
 namespace nimbrel {

@@ -8,14 +8,14 @@
 #include <array>
 #include <optional>
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/keyboard_description.h"
-#include "devices/descriptions/mouse_description.h"
-#include "devices/descriptions/pad_description.h"
-#include "devices/descriptions/sensor_tables.h"
-#include "model/key_context.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
+#include "descriptions/keyboard_description.h"
+#include "descriptions/mouse_description.h"
+#include "descriptions/pad_description.h"
+#include "descriptions/sensor_lookup.h"
+#include "descriptions/sensor_tables.h"
 
 namespace nimbrel {
 

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
+#include "base/user_prompts.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

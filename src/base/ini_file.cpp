@@ -1,10 +1,10 @@
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 
 #include <cerrno>
 #include <climits>
 
-#include "app/log.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf.h"
 
 namespace nimbrel {

@@ -3,9 +3,9 @@
 // current sensor, which discovery may change (AutoSw).
 #pragma once
 
-#include "app/global_settings.h"
-#include "app/user_prompts.h"
-#include "devices/descriptions/device_descriptions.h"
+#include "base/user_prompts.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/global_settings.h"
 #include "devices/hid/drv_vesk.h"
 
 namespace nimbrel {

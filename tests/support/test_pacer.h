@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "devices/hid/pacer.h"
+#include "base/pacer.h"
 
 namespace nimbrel {
 

@@ -1,10 +1,10 @@
-#include "devices/descriptions/keyboard_description.h"
+#include "descriptions/keyboard_description.h"
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "base/utf.h"
-#include "devices/descriptions/description_values.h"
+#include "descriptions/description_values.h"
 
 namespace nimbrel {
 namespace {

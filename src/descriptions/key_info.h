@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "app/global_settings.h"
 #include "base/bytes.h"
+#include "descriptions/global_settings.h"
 
 namespace nimbrel {
 

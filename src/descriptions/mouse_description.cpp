@@ -1,11 +1,11 @@
-#include "devices/descriptions/mouse_description.h"
+#include "descriptions/mouse_description.h"
 
 #include <algorithm>
 
-#include "app/log.h"
-#include "devices/descriptions/description_values.h"
-#include "devices/descriptions/device_descriptions.h"
-#include "devices/descriptions/mouse_key_lines.h"
+#include "base/log.h"
+#include "descriptions/description_values.h"
+#include "descriptions/device_descriptions.h"
+#include "descriptions/mouse_key_lines.h"
 
 namespace nimbrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "devices/descriptions/mouse_key_lines.h"
+#include "descriptions/mouse_key_lines.h"
 
 namespace nimbrel {
 

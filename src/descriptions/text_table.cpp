@@ -1,4 +1,4 @@
-#include "app/text_table.h"
+#include "descriptions/text_table.h"
 
 #include <pugixml.hpp>
 

@@ -1,6 +1,6 @@
-#include "devices/descriptions/pad_description.h"
+#include "descriptions/pad_description.h"
 
-#include "devices/descriptions/description_values.h"
+#include "descriptions/description_values.h"
 
 namespace nimbrel {
 

@@ -3,8 +3,8 @@
 // SENSOR_n sections of cfg.ini and the PRO%d sections of ProCfg.ini.
 #pragma once
 
-#include "devices/descriptions/description_values.h"
-#include "devices/descriptions/mouse_description.h"
+#include "descriptions/description_values.h"
+#include "descriptions/mouse_description.h"
 
 namespace nimbrel {
 
