@@ -175,27 +175,22 @@ std::string FoldZeros(const std::string& line) {
   return out;
 }
 
-// What differs from run to run: macro ids are made from the time of day, a
-// window handle is an address, and whether a monitor's input report was
-// there at once depends on the threads' timing.
+// What differs from run to run: the start-up's log line names the date and
+// hour it ran ("Launch 2026-12-13:8H, ..."), macro ids are made from the time
+// of day, a window handle is an address, and whether a monitor's input report
+// was there at once depends on the threads' timing.
 std::string Unvarying(const std::string& text, bool monitor) {
   static const std::regex time_id("0x00[0-9a-fA-F]{6}\\b");
   static const std::regex made_id("id=0x[0-9a-f]+");
   static const std::regex window("hWnd=0x[0-9a-f]+");
   static const std::regex read_at_once("^2 Buffer=");
+  static const std::regex launch("^Launch [0-9]+-[0-9]+-[0-9]+:[0-9]+H");
   std::string out = std::regex_replace(text, time_id, "0x<time id>");
   out = std::regex_replace(out, made_id, "id=<time id>");
   out = std::regex_replace(out, window, "hWnd=<window>");
+  out = std::regex_replace(out, launch, "Launch <date>:<hour>H");
   if (monitor) out = std::regex_replace(out, read_at_once, "Buffer=");
   return out;
-}
-
-// The start-up's log line names the date and hour it ran ("Launch
-// 2026-12-13:8H, ..."): compared without them, on both sides, so the traces
-// recorded stay equal at any time of day.
-std::string LaunchTimeless(const std::string& line) {
-  static const std::regex launch("^log Launch [0-9]+-[0-9]+-[0-9]+:[0-9]+H");
-  return std::regex_replace(line, launch, "log Launch <date>:<hour>H");
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -311,8 +306,8 @@ TEST_P(GoldenTrace, EqualsTheRecordedOne) {
   const std::vector<std::string> got = Lines(actual);
   std::string section;
   for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    const std::string w = i < want.size() ? LaunchTimeless(want[i]) : "(end)";
-    const std::string g = i < got.size() ? LaunchTimeless(got[i]) : "(end)";
+    const std::string w = i < want.size() ? want[i] : "(end)";
+    const std::string g = i < got.size() ? got[i] : "(end)";
     if (w.rfind("=== ", 0) == 0) section = w;
     ASSERT_EQ(w, g) << "line " << i + 1 << " of " << file.filename() << ", in " << section;
   }
