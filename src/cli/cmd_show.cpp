@@ -13,6 +13,7 @@
 #include "cli/profile_session.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -74,7 +75,7 @@ std::string Shower::EffectName(std::int32_t e) const {
   if (e < 0 || e >= kMouseLedSlots) return "";
   const int id = d_.Ms.ledSlots[e].effect();
   const TextTable& t = s_.texts();
-  const bool v3 = (s_.app().gVar().nMsFw & 0xF) == 3;
+  const bool v3 = MsFwVariant(s_.app().gVar()).v3_general_page;
   if (v3 && id == 8) return t.Text("tc_ms3_led8");
   if (v3 && id == 11) return t.Text("tc_ms_led11");
   if (id == 0) return t.Text("tc_ms_led10");

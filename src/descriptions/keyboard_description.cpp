@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/utf.h"
 #include "descriptions/description_values.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 namespace {
@@ -331,7 +332,7 @@ void ReadGestTable(const IniFile& cfg, UserPrompts& prompts, KeyboardDescription
 
 void LoadKeyboardKeyTables(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
                            KeyboardDescription& kb) {
-  if (gVar.nKbFw != 20) return;
+  if (!KbFwVariant(gVar).own_key_tables) return;
   ReadFnTable(cfg, prompts, kb);
   if (kb.ShowGest) ReadGestTable(cfg, prompts, kb);
 }

@@ -6,6 +6,7 @@
 #include "descriptions/description_values.h"
 #include "descriptions/device_descriptions.h"
 #include "descriptions/mouse_key_lines.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 namespace {
@@ -101,9 +102,10 @@ void ReadColourList(DescriptionSection& s, const char* key, std::array<std::uint
 
 void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts, MouseDescription& ms) {
   DescriptionSection s(cfg, "MS", prompts, kOp);
+  const MouseVariant variant = MsFwVariant(gVar);
   ms.VID = s.Int("VID", 0x258A);
   ms.PID = s.Int("PID", 0);
-  if (ms.PID == 0) ms.PID = (gVar.nMsFw & 0xF) == 1 ? 0x1007 : 0x0028;
+  if (ms.PID == 0) ms.PID = variant.slow_commands ? 0x1007 : 0x0028;
   ms.USBString = s.String("USBString", 29);
   ms.Pop = s.Int("Pop", 0);
   ms.PopByte1 = s.Int("PopByte1", 0);
@@ -178,7 +180,7 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
     ms.ScrollKey = scroll == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scroll);
   }
 
-  ms.ledVariant = MouseLedVariant(gVar.nMsFw);
+  ms.ledVariant = variant.led_table;
   ms.ledSlots = BuiltInMouseLedSlots(ms.ledVariant, ms.ShowReaction, ms.ShowOneStream);
   ReadLedOpt(s, ms);
 
@@ -187,7 +189,7 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
   ms.nLedParam2 = ms.nLedParam;
   ReadLedParam(s, "LedParam2", ms.LedParam2, ms.nLedParam2);
 
-  if (gVar.nMsFw > 255) {
+  if (variant.dpi_switch_bytes) {
     if (const auto sw = s.List("DpiSW", 16, 3); sw && !sw->empty()) ms.DpiSW = PackBytes(*sw);
     ms.DpiSW2 = ms.DpiSW;
     if (const auto sw = s.List("DpiSW2", 16, 3); sw && !sw->empty()) ms.DpiSW2 = PackBytes(*sw);
@@ -216,7 +218,7 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
     }
   }
 
-  if (gVar.nMsFw & 0xF0) {
+  if (variant.gun_capable) {
     ReadColourList(s, "GunColor", ms.GunColor);
     if (const auto gv = s.List("GunValue", 10, 22)) {
       if (gv->size() != ms.GunValue.size()) {
@@ -373,12 +375,7 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
 
 }  // namespace
 
-LedVariant MouseLedVariant(int nMsFw) {
-  if ((nMsFw & 0xF) == 2 && nMsFw < 256) return LedVariant::A;
-  if ((nMsFw & 0xF) == 3) return LedVariant::B;
-  if (nMsFw >= 768 && nMsFw <= 1023) return LedVariant::C;
-  return LedVariant::D;
-}
+LedVariant MouseLedVariant(int nMsFw) { return DecodeMouseVariant(nMsFw).led_table; }
 
 std::array<MouseLedSlot, kMouseLedSlots> BuiltInMouseLedSlots(LedVariant v, int ShowReaction, int ShowOneStream) {
   std::array<MouseLedSlot, kMouseLedSlots> s{};

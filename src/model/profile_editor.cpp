@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "model/key_catalogue.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -185,8 +186,7 @@ bool ProfileEditor::CheckMacroCount(int slot, int mode, std::uint32_t id, std::u
   const int nMacroNum = static_cast<int>(macros.size());
   const int nBulletNum = static_cast<int>(bullets.size());
   g_pfnLog("CheckMacroCount: nMacroNum=%d, nBulletNum=%d", nMacroNum, nBulletNum);
-  const int family = gVar_.nMsFw & 0xF;
-  if (family == 1 || family == 3) return nMacroNum + nBulletNum < 14 && nBulletNum < 8;
+  if (MsFwVariant(gVar_).macro_budget == MacroBudget::kShared) return nMacroNum + nBulletNum < 14 && nBulletNum < 8;
   return kind == kKindMacro ? nMacroNum < 10 : nBulletNum < 10;
 }
 
@@ -223,7 +223,7 @@ EditResult ProfileEditor::StoreMouseKey(int slot, KeyInfo ki) {
 EditResult ProfileEditor::SwitchKeyMode(int k) {
   if (k < 0 || k > 2) return EditResult::RefusedLiteral("The key set must be 0, 1 or 2");
   EditResult r = EditResult::Unchanged();
-  if (gVar_.nMsFw == 18 || gVar_.nMsFw == 274 || gVar_.nMsFw == 530) {
+  if (MsFwVariant(gVar_).key_sets_switchable) {
     Mode().nKeyMode = k;
     r = EditResult::Stored();
   }
@@ -317,7 +317,7 @@ EditResult ProfileEditor::SetCurrentDpiLevel(int level) {
 
 std::vector<int> ProfileEditor::OfferedRates() const {
   std::vector<int> out;
-  if (CurrentMode() == 1 && (gVar_.nMsFw & 0xF0) != 0 && !desc_.Ms.ShowUsbRateForPUBG.empty()) {
+  if (CurrentMode() == 1 && MsFwVariant(gVar_).gun_capable && !desc_.Ms.ShowUsbRateForPUBG.empty()) {
     for (auto c : desc_.Ms.ShowUsbRateForPUBG)
       if (c != 0) out.push_back(static_cast<int>(c));
     return out;

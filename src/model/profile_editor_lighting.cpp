@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/profile_editor.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -39,9 +40,11 @@ EditResult RangeRefusal(const char* what, int lo, int hi) {
 }  // namespace
 
 MouseLightPage ProfileEditor::LightPage() const {
-  const int fw = gVar_.nMsFw;
-  if ((fw & 0xF) == 3 || fw <= 255) return MouseLightPage::kStandard;
-  if ((fw >> 8) == 3) return MouseLightPage::kTwoLight;
+  switch (MsFwVariant(gVar_).lighting) {
+    case LightingLayout::kStandard: return MouseLightPage::kStandard;
+    case LightingLayout::kTwoLight: return MouseLightPage::kTwoLight;
+    case LightingLayout::kSingleLight: break;
+  }
   return MouseLightPage::kSingleLight;
 }
 
@@ -64,6 +67,7 @@ std::vector<OfferedEffect> ProfileEditor::OfferedMouseEffects() const {
     }
     case MouseLightPage::kStandard: break;
   }
+  const bool v3 = MsFwVariant(gVar_).v3_general_page;
   int count = ms.EffectNum;
   if (count == 0) {
     while (count < kMouseLedSlots && ms.ledSlots[static_cast<std::size_t>(count)].enabled()) ++count;
@@ -73,8 +77,8 @@ std::vector<OfferedEffect> ProfileEditor::OfferedMouseEffects() const {
     if (ms.LedMask & (1u << i)) continue;
     const int id = ms.ledSlots[static_cast<std::size_t>(i)].effect();
     std::string text;
-    if ((gVar_.nMsFw & 0xF) == 3 && id == 8) text = "tc_ms3_led8";
-    else if ((gVar_.nMsFw & 0xF) == 3 && id == 11) text = "tc_ms_led11";
+    if (v3 && id == 8) text = "tc_ms3_led8";
+    else if (v3 && id == 11) text = "tc_ms_led11";
     else if (id == 0) text = "tc_ms_led10";
     else if (id >= 1 && id <= 9) text = "tc_ms_led" + std::to_string(id);
     else if (id == 10) text = "tc_ms2_led13";
@@ -114,8 +118,7 @@ MouseLightControls ProfileEditor::LightControls(int effect, int sub_option) cons
   }
   // Effect 1 is the steady light with a brightness; 2 and 3 run on the
   // 4..8 s timing slider, 4 on the 1..6 s period slider.
-  const int fw = gVar_.nMsFw;
-  const bool second_line = fw >= 512 && fw <= 767;
+  const bool second_line = MsFwVariant(gVar_).lighting_line == 2;
   if (effect == 1) c.brightness_max = kBrightnessSteps;
   if (effect == 2 || effect == 3) c.speed_max = kTimingSteps;
   if (effect == 4) c.speed_max = kPeriodSteps;

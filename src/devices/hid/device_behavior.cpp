@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "descriptions/firmware_variants.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/hid_drv.h"
@@ -97,7 +98,7 @@ std::optional<NotificationTexts> OnDeviceBehavior(std::uintptr_t wParam, const B
   }
   if (config->PopByte1 == 1) {
     auto text = [&](std::string_view id) { return config->text ? config->text(id) : std::string(id); };
-    if ((config->nMsFw & 0xFF) >= 16) {
+    if (DecodeMouseVariant(config->nMsFw).gun_capable) {
       if (w.w0 == 1) texts.mode = text("tc_chiji17");
       if (w.w0 == 2) texts.mode = text("tc_chiji19");
     } else {

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/user_prompts.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -30,7 +31,7 @@ CDrvVesk::CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, MouseD
       config_(config),
       sensors_(sensors),
       state_(state),
-      delay_((config.nMsFw & 0xF) == 1 ? 40 : 20) {}
+      delay_(DecodeMouseVariant(config.nMsFw).slow_commands ? 40 : 20) {}
 
 CDrvVesk::~CDrvVesk() { ClearHandle(); }
 

@@ -28,9 +28,6 @@ class CDevPad : public CHidDev {
   pad::General FillGeneral(const ProfileRecord& profile, const pad::General& read) const;
 };
 
-// The pad family value of PadFw that has an apply.
-inline constexpr int kPadFwWithApply = 40;
-
 inline constexpr std::array<std::uint32_t, kPadEffectColours> kPadResetColours = {
     0x0000FF, 0xFF0000, 0x00FF00, 0xFF0080, 0x03C6FA, 0x6A03FA, 0xFFFFFF};
 

@@ -5,6 +5,7 @@
 
 #include "devices/hid/drv_vesk.h"
 #include "model/key_code.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -107,7 +108,7 @@ void CDevVesk::ResetProfile(ProfileRecord& profile) {
       const int count = std::clamp(slot.colourCount(), 0, kMouseLedColours);
       r.dwColorMask = count == 0 ? 0u : (1u << count) - 1;
     }
-    const int line = svc_.gVar.nMsFw >> 8;
+    const int line = MsFwVariant(svc_.gVar).lighting_line;
     if (line == 1 || line == 2) {
       for (int e = 0; e < 5; ++e) {
         MouseLedRecord& r = mode.led[e];

@@ -1,6 +1,7 @@
 // The pad apply: the current effect as the pad's general data.
 #include "base/log.h"
 #include "devices/models/dev_pad.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -53,7 +54,7 @@ pad::General CDevPad::FillGeneral(const ProfileRecord& profile, const pad::Gener
 }
 
 int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int /*nFlag*/) {
-  if (svc_.gVar.nPadFw != kPadFwWithApply) return 0;
+  if (!PadFwVariant(svc_.gVar).lighting_apply) return 0;
   return Apply_PAD_STD(profile, dynamic_cast<CDrvPad*>(m_pDrv.get()), m_pDrv ? &m_pDrv->pacer() : nullptr, hWnd,
                        msg);
 }

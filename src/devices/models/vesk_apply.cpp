@@ -16,6 +16,7 @@
 #include "model/macro_lookup.h"
 #include "model/macro_record.h"
 #include "model/virtual_keys.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -139,7 +140,7 @@ const char* PointerSettingName(PointerSetting setting) {
 
 int CDevVesk::ModeCount() const {
   const SensorCfg* cfg = svc_.desc.pSensorCfg();
-  if ((svc_.gVar.nMsFw & 0xF0) != 0 || svc_.desc.Ms.PopByte1 == 3) return 2;
+  if (MsFwVariant(svc_.gVar).gun_capable || svc_.desc.Ms.PopByte1 == 3) return 2;
   if (cfg == nullptr) return 3;
   return std::clamp(cfg->nModeNum, 1, kProfileMouseModes);
 }
@@ -289,14 +290,14 @@ CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys, int mode) 
 CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices,
                                                    MessageSink* hWnd) {
   MacroBuffers out;
-  const bool fw2 = (svc_.gVar.nMsFw & 0xF) == 2;
+  const bool ten_each = MsFwVariant(svc_.gVar).macro_layout == MacroLayout::kTenEach;
   const bool dump = LogLevel() != 0;
   int a = 1;  // the next macro buffer; bullets are numbered once it is known
   // Macros first, then bullets (their buffers follow the macros', or start
-  // at 1 on the fw-2 line), each in key order with its log lines.
+  // at 1 when each has its own ten), each in key order with its log lines.
   int next_bullet = 0;
   for (const bool bullets : {false, true}) {
-    if (bullets) next_bullet = fw2 ? 1 : a;
+    if (bullets) next_bullet = ten_each ? 1 : a;
     const std::uint32_t wanted = bullets ? kKindBullet : kKindMacro;
     MacroList* list = bullets ? m_pBullets : m_pMacros;
     for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
@@ -364,7 +365,7 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
 
 void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const {
   const MouseDescription& Ms = svc_.desc.Ms;
-  const int fw = svc_.gVar.nMsFw;
+  const MouseVariant variant = MsFwVariant(svc_.gVar);
   const auto& rgb = Ms.RGBIndex;
   const std::int32_t effect = block.nLedEffect;
 
@@ -415,9 +416,8 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
   };
   auto slot_effect = [&](int e) { return Ms.ledSlots[e].effect(); };
 
-  const bool v3 = (fw & 0xF) == 3;
-  const int line = fw >> 8;
-  if (v3 || fw <= 255) {
+  const bool v3 = variant.v3_general_page;
+  if (variant.lighting == LightingLayout::kStandard) {
     // The effects offered: EffectNum, or the enabled slots from slot 0 up
     // when it is 0 (as the lighting page counts them), one record each.
     int offered = Ms.EffectNum;
@@ -446,7 +446,7 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
     }
     return;
   }
-  if (line == 3) {
+  if (variant.lighting == LightingLayout::kTwoLight) {
     // Two lights: light 1 in byte 0 of the effect word, light 2 in byte 2.
     auto light = [&](int e, const MouseLedRecord& r, int num_byte, int mode_byte, int clr0, int bright, int speeds[3],
                      int count, int colours) {
@@ -484,7 +484,7 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
   }
   data[122] = 0;
   const std::uint32_t opts = r.dwOptions;
-  if (line == 2) {  // S2
+  if (variant.lighting_line == 2) {  // S2
     if (a == 1) {
       data[48] = static_cast<std::uint8_t>(r.nBrightness);
       PutRgb(data, 49, r.clr[0], rgb);
@@ -524,7 +524,7 @@ void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& da
 
 void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage& data, bool reset) const {
   const MouseDescription& Ms = svc_.desc.Ms;
-  const int fw = svc_.gVar.nMsFw;
+  const MouseVariant variant = MsFwVariant(svc_.gVar);
   if (mode < 0 || mode >= kProfileMouseModes) return;
   const MouseModeBlock& block = ms.mode[mode];
   const SensorCfg* cfg = svc_.desc.pSensorCfg();
@@ -532,7 +532,7 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
 
   data[0] = 0x64;
   if (reset) {
-    if ((fw & 0xF) == 3) data[114] = 0; else data[122] = 0;
+    if (variant.v3_general_page) data[114] = 0; else data[122] = 0;
   }
   int rate_code = 3;
   switch (block.nReportRate) {
@@ -614,7 +614,7 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
     if (Ms.LODType == 0) {
       data[121] = CurrentLodValue(block);
     } else if (Ms.LODType != 1) {
-      if ((fw & 0xF) == 3) {
+      if (variant.v3_general_page) {
         data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (CurrentLodValue(block) & 0xF));
       } else {
         data[122] = static_cast<std::uint8_t>((data[122] & 0xF0) | (Ms.LOD & 0xF));
@@ -627,7 +627,7 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
   // An absent ShowUsbRateForPUBG reads as 0 too: the second mode of a
   // gun-capable mouse then always runs at 250 Hz.
   const bool pubg_rate = Ms.ShowUsbRateForPUBG.empty() || Ms.ShowUsbRateForPUBG[0] == 0;
-  if ((fw & 0xF0) != 0 && mode == 1 && pubg_rate) {
+  if (variant.gun_capable && mode == 1 && pubg_rate) {
     data[2] = static_cast<std::uint8_t>((data[2] & 0xF2) | 2);
   }
 }
@@ -640,7 +640,7 @@ std::optional<std::array<std::uint32_t, 21>> CDevVesk::BuildGunData(const MouseS
   const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
   bool any = false;
   const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
-  if ((svc_.gVar.nMsFw & 0xFF) >= 16) {
+  if (MsFwVariant(svc_.gVar).gun_capable) {
     for (int k = 0; k < kMouseSetKeys; ++k) {
       const KeyInfo& ki = block.keys[set][k];
       const bool preset = ki.kind() == kKindSpecial && ki.id() == 192;
@@ -716,7 +716,8 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   if (hWnd == nullptr) g_pfnLog("hWnd=0");
 
   const MouseDescription& Ms = svc_.desc.Ms;
-  const int fw = svc_.gVar.nMsFw;
+  const MouseVariant variant = MsFwVariant(svc_.gVar);
+  const bool ten_each = variant.macro_layout == MacroLayout::kTenEach;
   const bool go_on = svc_.gVar.nGoWithNoDev != 0;
   Pacer& pacer = drv->pacer();
   const MouseSection& ms = profile.Mouse();
@@ -768,7 +769,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     int bullet_limit = nBullet;
     // One log line per cut (and for a total that is only logged).
     auto number_error = [&] { g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet); };
-    if ((fw & 0xF) == 2) {
+    if (ten_each) {
       macro_limit = std::min(nMacro, 10);
       bullet_limit = std::min(nBullet, 10);
       if (nMacro > 10) number_error();
@@ -780,7 +781,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     }
     // Keys whose buffer was cut, or never got one, would point at a buffer
     // never written: they are switched off instead.
-    const int bullet_base = (fw & 0xF) == 2 ? 1 : nMacro + 1;
+    const int bullet_base = ten_each ? 1 : nMacro + 1;
     for (int m = 0; m < c; ++m) {
       for (int i = 0; i < kMatrixKeys; ++i) {
         std::uint32_t& e = matrices[m][i];
@@ -812,7 +813,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
       pacer.Wait(22);
     }
     Progress(hWnd, msg, 20);
-    const int first_bullet = (fw & 0xF) == 2 ? 11 : macro_limit + 1;
+    const int first_bullet = ten_each ? 11 : macro_limit + 1;
     for (int i = 0; i < bullet_limit; ++i) {
       pacer.Wait(22);
       if (!drv->SetMacro(first_bullet + i, std::span(buffers.bullets[i].data(), mouse::kMacroLength))) {
@@ -833,7 +834,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   }
   Progress(hWnd, msg, 40);
 
-  const bool keys_only = flag == 0x0001 && (fw & 0xFF) <= 15;
+  const bool keys_only = flag == 0x0001 && !variant.gun_capable;
   if (!keys_only) {
     if ((nFlag & 0x0020) && !Ms.DebounceUi.empty()) {
       // A choice outside the choices offered (or without a hardware value)

@@ -1,6 +1,7 @@
 #include "ui/keys/function_menu.h"
 
 #include "descriptions/key_info.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -51,7 +52,7 @@ std::vector<MenuItem> BuildFunctionMenu(const FunctionMenuInput& in) {
   }
   if (InDefaultTables(d, 0x1000016)) add("tc_dclick", 0x1000016);
   add_if_text("tc_three", 0x1000017);
-  if (in.mouse_connected && (g.nMsFw & 0xF0) != 0 && (in.cur_mode == 1 || ms.ShowPUBGMode1 != 0) &&
+  if (in.mouse_connected && MsFwVariant(g).gun_capable && (in.cur_mode == 1 || ms.ShowPUBGMode1 != 0) &&
       ms.ShowPUBGMenu != 0) {
     add("tc_chiji1", 0xa0000c0);
     add("tc_chiji3", 0xa0000c2);

@@ -15,6 +15,7 @@
 #include "model/virtual_keys.h"
 #include "ui/controls/skin_menu.h"
 #include "ui/keys/function_menu.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -208,7 +209,7 @@ void CKeyMsDlg::RefreshKeys() {
     const int m = CurMode();
     int k = ActiveKeyMode(m);
     if (m >= 0 && m <= 2 && k >= 0 && k <= 2) {
-      if ((G().nMsFw & 0xF0) != 0 && m == 1) {
+      if (MsFwVariant(G()).gun_capable && m == 1) {
         for (int i = 0; i < kRadios; ++i)
           radios_[static_cast<std::size_t>(i)]->setVisible(Desc().Ms.KeySwVk[static_cast<std::size_t>(i)] != 0);
       } else {

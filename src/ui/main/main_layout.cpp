@@ -4,6 +4,7 @@
 
 #include "descriptions/device_descriptions.h"
 #include "descriptions/global_settings.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -71,7 +72,7 @@ std::array<bool, 5> VisibleHeaders(const GlobalSettings& g, const DeviceDescript
   const bool sys = ms.ShowSYS != 0;
   // The second flag byte counts while the second list of rates is in use:
   // the gun variant's second mode with its own rate list.
-  const bool second_set = d.ModeCount() > 1 && (g.nMsFw & 0xF0) != 0 && mode_index == 1 &&
+  const bool second_set = d.ModeCount() > 1 && MsFwVariant(g).gun_capable && mode_index == 1 &&
                           !ms.ShowUsbRateForPUBG.empty();
   const int rate_flag = second_set ? (ms.ShowUsbRate >> 8) & 0xFF : ms.ShowUsbRate & 0xFF;
   const bool rate = rate_flag != 0 && ms.AlwaysHideUsbRate == 0;

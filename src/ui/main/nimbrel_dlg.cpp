@@ -18,6 +18,7 @@
 #include "ui/main/window_prompts.h"
 #include "ui/main/window_shape.h"
 #include "ui/popups/notify_dlg.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -435,7 +436,7 @@ void CNimbrelDlg::RefreshModeButtons() {
 QString CNimbrelDlg::ModeCaption(int n) const {
   const TextTable& t = app_.texts();
   const GlobalSettings& g = app_.gVar();
-  if ((g.nMsFw & 0xF0) != 0 && n <= 2) return Q(t.Text(n == 1 ? "tc_chiji17" : "tc_chiji19"));
+  if (MsFwVariant(g).gun_capable && n <= 2) return Q(t.Text(n == 1 ? "tc_chiji17" : "tc_chiji19"));
   if (app_.descriptions().Ms.PopByte1 == 3 && n <= 2) return Q(t.Text(n == 1 ? "tc_ms18" : "tc_ms17"));
   const std::string& own = t.Text("tc_mode", n);
   if (!own.empty()) return Q(own);

@@ -28,6 +28,7 @@
 #include "ui/popups/notify_dlg.h"
 #include "ui/popups/popup_base.h"
 #include "ui/popups/progress_dlg.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 
@@ -318,7 +319,7 @@ void CNimbrelDlg::OpenProfileMenu() {
   };
   add(3, "tc_msg4");
   add(4, "tc_msg5");
-  if ((app_.gVar().nMsFw & 0xFF) >= 16) {
+  if (MsFwVariant(app_.gVar()).gun_capable) {
     add(5, "tc_ms19");
     add(6, "tc_ms20");
   }

@@ -9,6 +9,7 @@
 #include "ui/controls/skin_menu.h"
 #include "ui/mouse/color_btn_dlg.h"
 #include "ui/mouse/mouse_ui_common.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 namespace {
@@ -218,7 +219,7 @@ MousePreviewInput CLedMsDlg_VeskStd::PreviewInput() const {
       break;
     }
     case 6:
-      if ((services().gVar->nMsFw & 0xF) == 3) {
+      if (MsFwVariant(*services().gVar).v3_general_page) {
         in.kind = 6;
         in.speed = std::clamp(speed, 1, 3) * 2;
       }

@@ -9,6 +9,7 @@
 #include "ui/controls/png_btn.h"
 #include "ui/controls/skin_menu.h"
 #include "ui/mouse/mouse_ui_common.h"
+#include "descriptions/firmware_variants.h"
 
 namespace nimbrel {
 namespace {
@@ -54,7 +55,7 @@ void CRateDlg::FillLists() {
 void CRateDlg::SelectActiveList() {
   if (!combo_) return;
   const UiServices& s = services();
-  const bool second = CurrentMouseModeIndex(s) == 1 && (s.gVar->nMsFw & 0xF0) != 0 && !combo_->Items(1).empty();
+  const bool second = CurrentMouseModeIndex(s) == 1 && MsFwVariant(*s.gVar).gun_capable && !combo_->Items(1).empty();
   combo_->SetActiveList(second ? 1 : 0);
 }
 
