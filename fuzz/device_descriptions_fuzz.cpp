@@ -7,7 +7,10 @@
 #include <memory>
 #include <span>
 
+#include <string>
+
 #include "base/ini_file.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/device_descriptions.h"
 #include "descriptions/settings_loader.h"
 
@@ -62,11 +65,32 @@ void CheckKeyboard(const nimbrel::KeyboardDescription& kb) {
   for (const KeyInfo& k : kb.g_defKEY) Check(k.nFnInx >= -1 && k.nFnInx < kFnSlots);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// A cfg.ini made of the keys the readers know: each input byte pair picks a
+// section and a key of the description tables, the bytes that follow up to a
+// zero give its value. Raw input rarely spells a key; this reaches them all.
+std::string FromTables(const std::uint8_t* data, std::size_t size) {
   using namespace nimbrel;
-  const IniFile ini = IniFile::Parse(std::span<const std::uint8_t>(data, size));
+  const auto& sections = DescriptionSections();
+  std::string text;
+  std::size_t i = 0;
+  while (i + 2 <= size) {
+    const SectionListing& s = sections[data[i] % sections.size()];
+    const KeyListing& k = s.keys[data[i + 1] % s.keys.size()];
+    i += 2;
+    std::string name(s.section);
+    if (const auto at = name.find("%d"); at != std::string::npos) name.replace(at, 2, "1");
+    std::string key(k.name);
+    for (int n = 1; key.find("%d") != std::string::npos; ++n) key.replace(key.find("%d"), 2, std::to_string(n));
+    std::string value;
+    while (i < size && data[i] != 0 && data[i] != '\n') value += static_cast<char>(data[i++]);
+    ++i;
+    text += "[" + name + "]\n" + key + "=" + value + "\n";
+  }
+  return text;
+}
+
+void ReadAll(const nimbrel::IniFile& ini, const std::uint8_t* data, std::size_t size) {
+  using namespace nimbrel;
   SilentPrompts prompts;
   GlobalSettings settings;
   LoadGlobalSettings(ini, prompts, settings);
@@ -96,5 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto levels = lookup.CurrentSensorLevels()) Check(levels->dpi.size() == levels->lk.size());
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace nimbrel;
+  ReadAll(IniFile::Parse(std::span<const std::uint8_t>(data, size)), data, size);
+  const std::string tables = FromTables(data, size);
+  ReadAll(IniFile::Parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(tables.data()),
+                                                       tables.size())),
+          data, size);
   return 0;
 }

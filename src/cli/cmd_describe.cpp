@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/device_descriptions.h"
 #include "devices/hid/device_drivers.h"
 #include "model/key_catalogue.h"
@@ -161,6 +162,14 @@ void Describer::KeyJson(JsonWriter& w, KeyFamily family, const KeyInfo& k) const
   if (k.kind() == kKindMacro || k.kind() == kKindBullet) w.Field("macroId", static_cast<unsigned>(k.MacroID));
 }
 
+// The section's plain values as read, under the names cfg.ini gives them.
+template <class Record>
+void PlainValues(JsonWriter& w, std::span<const DescriptionKey<Record>> keys, const Record& r) {
+  w.Key("values").BeginObject();
+  ForEachPlainValue(keys, r, [&](const char* name, const auto& value) { w.Field(name, value); });
+  w.EndObject();
+}
+
 void Describer::MouseJson(JsonWriter& w) const {
   const MouseDescription& ms = d_.Ms;
   w.Key("mouse").BeginObject();
@@ -168,6 +177,7 @@ void Describer::MouseJson(JsonWriter& w) const {
   w.Field("currentSensor", d_.nCfgSensor).Field("hasSensorCfg", d_.pSensorCfg() != nullptr);
   w.Field("uiKeyNum", d_.nUIKeyNum()).Field("effectNum", ms.EffectNum).Field("lodLevels", ms.LodLevels());
   w.Field("ledVariant", std::string(1, "ABCD"[static_cast<int>(ms.ledVariant)]));
+  PlainValues(w, MsSectionKeys(), ms);
   w.Key("kbIdentity").BeginArray().Int(ms.KbVID).Int(ms.KbPID).EndArray();
   w.Key("sensors").BeginArray();
   for (int n = 0; n < kSensorSlots; ++n) {
@@ -175,6 +185,7 @@ void Describer::MouseJson(JsonWriter& w) const {
     if (s.Sensor == 0) continue;
     w.BeginObject().Field("section", "SENSOR_" + std::to_string(n + 1)).Field("sensor", s.Sensor);
     w.Field("current", &s == d_.pSensorCfg()).Field("rejected", s.bRejected);
+    PlainValues(w, SensorSectionKeys(), s);
     w.Field("modes", s.nModeNum).Field("keys", s.nKeyNum).Field("DM", s.nDM).Field("DEFLEVEL", s.nDefLevel);
     if (const SensorDpiEntry* e = FindSensorDpiEntry(d_.sensorTable, s.Sensor)) {
       w.Key("dpiList").BeginArray();
@@ -240,6 +251,7 @@ void Describer::KeyboardJson(JsonWriter& w) const {
   w.Field("vid", kb.VID).Field("pid", kb.PID).Field("usbString", kb.USBString).Field("keyCount", kb.nKeyNum);
   w.Key("picture").BeginArray().Int(kb.rcKB.left).Int(kb.rcKB.top).Int(kb.rcKB.right).Int(kb.rcKB.bottom).EndArray();
   w.Field("effectNum", kb.EffectNum).Field("effectOffset", kb.EffectOffset).Field("colorIndex", kb.ColorIndex);
+  PlainValues(w, KbSectionKeys(), kb);
   w.Key("keys").BeginArray();
   for (int i = 0; i < kb.nKeyNum; ++i) {
     const KeyInfo& k = kb.g_defKEY[i];
@@ -287,7 +299,9 @@ void Describer::Json(std::ostream& out, const std::vector<CliMessage>& messages)
     w.Key("ptEft2").BeginArray().Int(p.ptEft2.x).Int(p.ptEft2.y).EndArray();
     w.Field("eftGridW", p.EftGridW).Key("ledParam").BeginArray();
     for (auto v : p.LedParam) w.Uint(v);
-    w.EndArray().EndObject();
+    w.EndArray();
+    PlainValues(w, PadSectionKeys(), p);
+    w.EndObject();
   }
   w.Field("templates", d_.HasTemplates());
   w.Key("messages").BeginArray();

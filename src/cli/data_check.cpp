@@ -17,6 +17,7 @@
 #include "base/image_size.h"
 #include "base/ini_file.h"
 #include "base/log.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/text_table.h"
 #include "devices/hid/device_usb_ids.h"
 #include "platform/app_platform.h"
@@ -177,6 +178,13 @@ class Checker {
       std::vector<std::string> known;  // as the readers spell them
       for (const auto& [names, spelling] : read_)
         if (names.first == s) known.push_back(spelling);
+      // A description section's table knows its keys, also those its reader
+      // skips on this product (a gun colour without the gun firmware).
+      const SectionListing* table = known.empty() ? nullptr : FindDescriptionSection(section);
+      if (table) {
+        for (const KeyListing& k : table->keys)
+          if (std::string_view(k.name).find('%') == std::string_view::npos) known.emplace_back(k.name);
+      }
       if (known.empty()) {
         if (!keys.empty())
           Add(file, "unknown section", "[" + section + "] is read by nothing (is its device family configured?)");
@@ -184,6 +192,7 @@ class Checker {
       }
       for (const std::string& key : keys) {
         if (read_.count({s, Lower(key)})) continue;
+        if (table && DescriptionKeyKnown(*table, key)) continue;
         std::string text = "[" + section + "] " + key + " is read by nothing";
         std::string best;
         std::size_t best_distance = 3;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/description_values.h"
 #include "descriptions/mouse_key_lines.h"
 
@@ -103,6 +104,14 @@ void BuildDefaultMouseKeys(const GlobalSettings& gVar, UserPrompts& prompts, Dev
     }
   }
 }
+
+namespace {
+
+const DescriptionKey<DeviceDescriptions> kProKeys[] = {{"K%d_%d", KeyKind::kKeyLine, {}, 0, kMaxMouseKeys}};
+
+}  // namespace
+
+std::span<const DescriptionKey<DeviceDescriptions>> ProSectionKeys() { return kProKeys; }
 
 int ReadProfileTemplates(const IniFile& procfg, UserPrompts& prompts, DeviceDescriptions& d) {
   const int key_num = d.pSensorCfg() ? d.pSensorCfg()->nKeyNum : 0;

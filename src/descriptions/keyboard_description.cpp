@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/utf.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/description_values.h"
 #include "descriptions/firmware_variants.h"
 
@@ -98,25 +99,70 @@ void ReadBytes(DescriptionSection& s, const std::string& key, int base, std::arr
   }
 }
 
+using KbKey = DescriptionKey<KeyboardDescription>;
+using KD = KeyboardDescription;
+using KK = KeyKind;
+
+// Section KB: the plain values first, then what the reader checks or builds.
+const KbKey kKbKeys[] = {
+    {"VID", KK::kNumber, &KD::VID, 0},
+    {"PID", KK::kNumber, &KD::PID, 0},
+    {"USBString", KK::kText, &KD::USBString, 29},
+    {"LedMask", KK::kNumber, &KD::LedMask, 0},
+    {"ShowGest", KK::kNumber, &KD::ShowGest, 0},
+    {"ShowEffect", KK::kNumber, &KD::ShowEffect, 0xFFFF},
+    {"SpeedNum", KK::kNumber, &KD::SpeedNum, 4},
+    {"BriNum", KK::kNumber, &KD::BriNum, 4},
+    {"FrameKey", KK::kNumber, &KD::FrameKey, 1},
+    {"RespireType", KK::kNumber, &KD::RespireType, 0},
+    {"PaomaType", KK::kNumber, &KD::PaomaType, 0},
+    {"MinLightEffectOFF", KK::kNumber, &KD::MinLightEffectOFF, 0},
+    {"KbLayout", KK::kNumber, &KD::KbLayout, 0},
+    {"KbDrawType", KK::kNumber, &KD::KbDrawType, 0},
+    {"LedModeSelectOffset", KK::kNumber, &KD::LedModeSelectOffset, 4},
+    {"EffectBase", KK::kNumber, &KD::EffectBase, 1},
+    {"EffectOffset", KK::kNumber, &KD::EffectOffset, 18},  // kept as read, said when outside 0..60
+    {"EffectNum", KK::kNumber, &KD::EffectNum, 13},        // kept as read, said when outside 0..17
+    {"DefCfg", KK::kNumber, &KD::DefCfg, 0},
+    {"OurCfg", KK::kNumber, &KD::OurCfg, 0},
+    {"ColorIndex", KK::kNumber, &KD::ColorIndex, 0},  // kept as read, said when outside 0..6
+    {"VorirerIndex", KK::kNumber, &KD::VorirerIndex, 13},
+    {"NoColorKey", KK::kNumber, &KD::NoColorKey, -1},  // held to -1..150
+    {"StartGp", KK::kNumber, &KD::StartGp, 32},
+    {"VorirerAddr", KK::kNumber, &KD::VorirerAddr, 172},
+    {"VorirerGroupNum", KK::kNumber, &KD::VorirerGroupNum, 5},  // held to 0..10
+    {"SyncKB", KK::kNumber, &KD::SyncKB, 1},
+    {"ClrKeyOv", KK::kNumbers},
+    {"ClrKeyDn", KK::kNumbers},
+    {"ClrKeyHasFunc", KK::kNumbers},
+    {"ColorfulEffect", KK::kNumbers},
+    {"NeonSpeed", KK::kNumbers},
+    {"Direct%d", KK::kNumbers, {}, 0, 3},
+    {"EftKeyEx", KK::kHexNumbers},
+    {"rcKB", KK::kNumbers},
+    {"DefLed", KK::kHexNumbers},
+    {"UnRectKey", KK::kNumbers},
+    {"RGBIndex", KK::kNumbers},
+    {"LEDParam", KK::kHexNumbers},
+    {"CustomGp", KK::kNumbers},
+    {"clrVorirer", KK::kNumbers},
+    {"VorirerKey%d", KK::kHexNumbers, {}, 0, kMaxColourGroups},
+    {"VorirerKeyColor%d", KK::kHexNumbers, {}, 0, kMaxColourGroups},
+    {"LedOpt%d", KK::kNumbers, {}, 0, kKbLedSlots},
+    {"MaxEftKeyIndex", KK::kNumber, {}, 0},  // the key count when absent
+};
+
+// The key tables: one line per key (KBKEY, FN) or gesture (GEST).
+const KbKey kKbKeyKeys[] = {{"K%d", KK::kKeyLine, {}, 0, kMaxKbKeys}};
+const KbKey kFnKeys[] = {{"K%d", KK::kKeyLine, {}, 0, kMaxKbKeys}};
+const KbKey kGestKeys[] = {{"K%d", KK::kKeyLine, {}, 0, kGestures}};
+
 void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
-  kb.VID = s.Int("VID", 0);
-  kb.PID = s.Int("PID", 0);
-  kb.USBString = s.String("USBString", 29);
-  kb.LedMask = static_cast<std::uint32_t>(s.Int("LedMask", 0));
-  kb.ShowGest = s.Int("ShowGest", 0);
-  kb.ShowEffect = static_cast<std::uint32_t>(s.Int("ShowEffect", 0xFFFF));
+  ReadPlainKeys(s, KbSectionKeys(), kb);
   if (auto c = ReadRgb(s, "ClrKeyOv")) kb.ClrKeyOv = *c;
   if (auto c = ReadRgb(s, "ClrKeyDn")) kb.ClrKeyDn = *c;
   if (auto c = ReadRgb(s, "ClrKeyHasFunc")) kb.ClrKeyHasFunc = *c;
-  kb.SpeedNum = s.Int("SpeedNum", 4);
-  kb.BriNum = s.Int("BriNum", 4);
-  kb.FrameKey = s.Int("FrameKey", 1);
-  kb.RespireType = s.Int("RespireType", 0);
-  kb.PaomaType = s.Int("PaomaType", 0);
-  kb.MinLightEffectOFF = s.Int("MinLightEffectOFF", 0);
   if (const auto l = s.List("ColorfulEffect", 10, 4)) kb.ColorfulEffect.assign(l->begin(), l->end());
-  kb.KbLayout = s.Int("KbLayout", 0);
-  kb.KbDrawType = s.Int("KbDrawType", 0);
   ReadBytes(s, "NeonSpeed", 10, kb.NeonSpeed);
   for (int i = 0; i < 3; ++i) ReadBytes(s, FormatText("Direct%d", i + 1), 10, kb.Direct[i]);
   if (const auto l = s.List("EftKeyEx", 16, 4)) kb.EftKeyEx.assign(l->begin(), l->end());
@@ -138,11 +184,7 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
     const auto& p = kb.UnRectKey.points;
     if (p.size() > 3 && !(p.front() == p.back())) s.Report(kTitleError, "EnterPt[0]!=EnterPt[Last] ");
   }
-  kb.LedModeSelectOffset = s.Int("LedModeSelectOffset", 4);
-  kb.EffectBase = s.Int("EffectBase", 1);
-  kb.EffectOffset = s.Int("EffectOffset", 18);
   if (kb.EffectOffset > kMaxKbEffectOffset || kb.EffectOffset < 0) s.Report(kTitleWarning, "Invalid nEffectOffset");
-  kb.EffectNum = s.Int("EffectNum", 13);
   if (kb.EffectNum >= kKbLedSlots || kb.EffectNum < 0) s.Report(kTitleWarning, "Invalid nEffectNum");
   if (const auto l = s.List("RGBIndex", 10, 3)) {
     // Each colour byte must have exactly one place.
@@ -166,17 +208,10 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
     for (std::size_t i = 0; i < l->size(); ++i) kb.LEDParam[i] = static_cast<std::uint8_t>((*l)[i]);
     if (static_cast<int>(l->size() / 2) < kb.EffectNum) s.Report(kTitleWarning, "Invalid LEDParam");
   }
-  kb.DefCfg = s.Int("DefCfg", 0);
-  kb.OurCfg = s.Int("OurCfg", 0);
-  kb.ColorIndex = s.Int("ColorIndex", 0);
   if (kb.ColorIndex > kMaxColorIndex || kb.ColorIndex < 0) s.Report(kTitleWarning, "Invalid gVar.nColorIndex");
-  kb.VorirerIndex = s.Int("VorirerIndex", 13);
-  kb.NoColorKey = s.Int("NoColorKey", -1);
   if (kb.NoColorKey > kMaxKbKeys) kb.NoColorKey = kMaxKbKeys;
   if (kb.NoColorKey < -1) kb.NoColorKey = -1;
-  kb.StartGp = s.Int("StartGp", 32);
-  kb.VorirerAddr = s.Int("VorirerAddr", 172);
-  kb.VorirerGroupNum = std::clamp(s.Int("VorirerGroupNum", 5), 0, kMaxColourGroups);
+  kb.VorirerGroupNum = std::clamp(kb.VorirerGroupNum, 0, kMaxColourGroups);
   kb.CustomGp = {0, static_cast<std::uint8_t>(std::max(kb.VorirerGroupNum - 1, 0))};
   ReadBytes(s, "CustomGp", 10, kb.CustomGp);
   if (auto c = ReadRgb(s, "clrVorirer")) kb.clrVorirer = *c;
@@ -191,7 +226,6 @@ void ReadKbSection(DescriptionSection& s, KeyboardDescription& kb) {
     }
     kb.groups.push_back(std::move(g));
   }
-  kb.SyncKB = s.Int("SyncKB", 1);
 }
 
 void ReadKbLedSlots(DescriptionSection& s, KeyboardDescription& kb) {
@@ -329,6 +363,11 @@ void ReadGestTable(const IniFile& cfg, UserPrompts& prompts, KeyboardDescription
     k.nMatrixInx = static_cast<std::int32_t>(v[3]);
   }
 }
+
+std::span<const DescriptionKey<KeyboardDescription>> KbSectionKeys() { return kKbKeys; }
+std::span<const DescriptionKey<KeyboardDescription>> KbKeySectionKeys() { return kKbKeyKeys; }
+std::span<const DescriptionKey<KeyboardDescription>> FnSectionKeys() { return kFnKeys; }
+std::span<const DescriptionKey<KeyboardDescription>> GestSectionKeys() { return kGestKeys; }
 
 void LoadKeyboardKeyTables(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts,
                            KeyboardDescription& kb) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "descriptions/description_keys.h"
 #include "descriptions/description_values.h"
 #include "descriptions/device_descriptions.h"
 #include "descriptions/mouse_key_lines.h"
@@ -100,59 +101,99 @@ void ReadColourList(DescriptionSection& s, const char* key, std::array<std::uint
   std::copy(colours.begin(), colours.end(), out.begin());
 }
 
+using MsKey = DescriptionKey<MouseDescription>;
+using MD = MouseDescription;
+using KK = KeyKind;
+
+// Section MS in reading order.
+const MsKey kMsKeys[] = {
+    {"VID", KK::kNumber, &MD::VID, 0x258A},
+    {"PID", KK::kNumber, &MD::PID, 0},  // 0: by the firmware line
+    {"USBString", KK::kText, &MD::USBString, 29},
+    {"Pop", KK::kNumber, &MD::Pop, 0},
+    {"PopByte1", KK::kNumber, &MD::PopByte1, 0},
+    {"LedMask", KK::kNumber, &MD::LedMask, 0},
+    {"ShowEffect", KK::kNumber, &MD::ShowEffect, 0},
+    {"DpiRGB", KK::kNumber, &MD::DpiRGB, 1},
+    {"DpiColorByte", KK::kNumber, &MD::DpiColorByte, 0},
+    {"ShowDpiColor", KK::kNumber, &MD::ShowDpiColor, 1},
+    {"ShowDpiCheck", KK::kNumber, &MD::ShowDpiCheck, 1},
+    {"ShowUsbRate", KK::kNumber, &MD::ShowUsbRate, 1},
+    {"AlwaysHideUsbRate", KK::kNumber, &MD::AlwaysHideUsbRate, 0},
+    {"ShowXY", KK::kNumber, &MD::ShowXY, 1},
+    {"LedOffVal", KK::kNumber, &MD::LedOffVal, 0},
+    {"RgbSW", KK::kNumber, &MD::RgbSW, 1},
+    {"HideDpiSw", KK::kNumber, &MD::HideDpiSw, 0},
+    {"ShowReportSw", KK::kNumber, &MD::ShowReportSw, 0},
+    {"MarkUsbRate", KK::kNumber, &MD::MarkUsbRate, 0},
+    {"EffectNum", KK::kNumber, &MD::EffectNum, 0},  // held to the slots
+    {"ShowReaction", KK::kNumber, &MD::ShowReaction, 0},
+    {"ShowOneStream", KK::kNumber, &MD::ShowOneStream, 0},
+    {"ShowPUBGMenu", KK::kNumber, &MD::ShowPUBGMenu, 1},
+    {"ShowPUBGMode1", KK::kNumber, &MD::ShowPUBGMode1, 0},
+    {"ShowLED", KK::kNumber, &MD::ShowLED, 255},
+    {"ShowSYS", KK::kNumber, &MD::ShowSYS, 1},
+    {"AutoSw", KK::kNumber, &MD::bAutoSwitch, 0},
+    {"ShowOnlyModeString", KK::kNumber, &MD::ShowOnlyModeString, 0},
+    {"ApplyMode", KK::kNumber, &MD::ApplyMode, -1},
+    {"ApplyAllLed", KK::kNumber, &MD::ApplyAllLed, 0},
+    {"SyncModeAfterApply", KK::kNumber, &MD::SyncModeAfterApply, 0},
+    {"DpiJump", KK::kNumber, &MD::DpiJump, 0},
+    {"ShowKeySnip", KK::kNumber, &MD::ShowKeySnip, 0},
+    {"ShowMv", KK::kNumber, &MD::ShowMv, 0},
+    {"ShowDpiMin", KK::kNumber, &MD::ShowDpiMin, 0},
+    {"MsMoveSpeed", KK::kNumber, &MD::MsMoveSpeed, 0},
+    {"EnhancePrecision", KK::kNumber, &MD::EnhancePrecision, -1},
+    {"LOD", KK::kNumber, &MD::LOD, 0},  // levels and default level, held to 8 levels
+    {"LODVal", KK::kNumber, &MD::LODVal, 0xECA86420},
+    {"LODShowVal", KK::kNumber, &MD::LODShowVal, 0xECA86420},
+    {"LODType", KK::kNumber, &MD::LODType, 0},
+    {"ShootSpeed", KK::kNumber, &MD::ShootSpeed, 1},
+    {"ShootFudu", KK::kNumber, &MD::ShootFudu, 1},
+    {"Shoot3Fire", KK::kNumber, &MD::Shoot3Fire, 1},
+    {"KbIC", KK::kNumber, &MD::KbIC, 2561},
+    {"ShowEx", KK::kNumber, &MD::ShowEx, 0x010101},
+    {"Sensor", KK::kNumber, &MD::Sensor, 0x3050},
+    // Read by the section's own code below.
+    {"RGBIndex", KK::kHexNumbers},
+    {"DPIRGBIndex", KK::kHexNumbers},
+    {"DebounceUi", KK::kNumbers},
+    {"DebounceHw", KK::kNumbers},
+    {"DefDebounce", KK::kNumber, {}, 3},  // only with DebounceUi
+    {"clrEffectTail", KK::kNumbers},
+    {"KeySwVk", KK::kHexNumbers},
+    {"KeySwVkMatrix", KK::kNumbers},
+    {"clrChijiBkg", KK::kNumbers},
+    {"clrDpiMark", KK::kNumbers},
+    {"ExKey%d", KK::kNumber, {}, 0, 6},
+    {"ScrollKey", KK::kNumber, {}, 0},  // 0: none
+    {"LedOpt%d", KK::kNumbers, {}, 0, kMouseLedSlots},
+    {"LedParam", KK::kHexNumbers},
+    {"LedParam2", KK::kHexNumbers},
+    {"DpiSW", KK::kHexNumbers},
+    {"DpiSW2", KK::kHexNumbers},
+    {"SnipMenu", KK::kNumbers},
+    {"PickColor", KK::kNumbers},
+    {"GunColor", KK::kNumbers},
+    {"GunValue", KK::kNumbers},
+    {"ShowUsbRateForPUBG", KK::kHexNumbers},
+};
+
 void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& prompts, MouseDescription& ms) {
   DescriptionSection s(cfg, "MS", prompts, kOp);
   const MouseVariant variant = MsFwVariant(gVar);
-  ms.VID = s.Int("VID", 0x258A);
-  ms.PID = s.Int("PID", 0);
+  ReadPlainKeys(s, MsSectionKeys(), ms);
   if (ms.PID == 0) ms.PID = variant.slow_commands ? 0x1007 : 0x0028;
-  ms.USBString = s.String("USBString", 29);
-  ms.Pop = s.Int("Pop", 0);
-  ms.PopByte1 = s.Int("PopByte1", 0);
-  ms.LedMask = static_cast<std::uint32_t>(s.Int("LedMask", 0));
-  ms.ShowEffect = s.Int("ShowEffect", 0);
-  ms.DpiRGB = s.Int("DpiRGB", 1);
-  ms.DpiColorByte = s.Int("DpiColorByte", 0);
-  ms.ShowDpiColor = s.Int("ShowDpiColor", 1);
-  ms.ShowDpiCheck = s.Int("ShowDpiCheck", 1);
-  ms.ShowUsbRate = s.Int("ShowUsbRate", 1);
-  ms.AlwaysHideUsbRate = s.Int("AlwaysHideUsbRate", 0);
-  ms.ShowXY = s.Int("ShowXY", 1);
-  ms.LedOffVal = s.Int("LedOffVal", 0);
-  ms.RgbSW = s.Int("RgbSW", 1);
-  ms.HideDpiSw = s.Int("HideDpiSw", 0);
-  ms.ShowReportSw = s.Int("ShowReportSw", 0);
-  ms.MarkUsbRate = s.Int("MarkUsbRate", 0);
-  ms.EffectNum = std::clamp(s.Int("EffectNum", 0), 0, kMouseLedSlots);
-  ms.ShowReaction = s.Int("ShowReaction", 0);
-  ms.ShowOneStream = s.Int("ShowOneStream", 0);
-  ms.ShowPUBGMenu = s.Int("ShowPUBGMenu", 1);
-  ms.ShowPUBGMode1 = s.Int("ShowPUBGMode1", 0);
-  ms.ShowLED = s.Int("ShowLED", 255);
-  ms.ShowSYS = s.Int("ShowSYS", 1);
-  ms.bAutoSwitch = s.Int("AutoSw", 0);
-  ms.ShowOnlyModeString = s.Int("ShowOnlyModeString", 0);
-  ms.ApplyMode = s.Int("ApplyMode", -1);
-  ms.ApplyAllLed = s.Int("ApplyAllLed", 0);
-  ms.SyncModeAfterApply = s.Int("SyncModeAfterApply", 0);
-  ms.DpiJump = s.Int("DpiJump", 0);
-  ms.ShowKeySnip = s.Int("ShowKeySnip", 0);
-  ms.ShowMv = s.Int("ShowMv", 0);
-  ms.ShowDpiMin = s.Int("ShowDpiMin", 0);
-  ms.MsMoveSpeed = s.Int("MsMoveSpeed", 0);
-  ms.EnhancePrecision = s.Int("EnhancePrecision", -1);
+  ms.EffectNum = std::clamp(ms.EffectNum, 0, kMouseLedSlots);
   {
     // Lift-off levels live in one byte of eight nibbles' worth of values:
     // at most 8 levels, and the default level must be one of them.
-    std::uint32_t lod = static_cast<std::uint32_t>(s.Int("LOD", 0));
+    const std::uint32_t lod = ms.LOD;
     const std::uint32_t levels = Clamp32(lod & 0xFF, kMaxLodLevels);
     std::uint32_t def = (lod >> 8) & 0xFF;
     if (levels == 0 || def >= levels) def = levels == 0 ? 0 : std::min(def, levels - 1);
     ms.LOD = (lod & ~0xFFFFu) | (def << 8) | levels;
   }
-  ms.LODVal = static_cast<std::uint32_t>(s.Int("LODVal", static_cast<int>(0xECA86420u)));
-  ms.LODShowVal = static_cast<std::uint32_t>(s.Int("LODShowVal", static_cast<int>(0xECA86420u)));
-  ms.LODType = s.Int("LODType", 0);
   ReadIndexTriple(s, "RGBIndex", "Wrong RGBIndex value", ms.RGBIndex);
   ReadIndexTriple(s, "DPIRGBIndex", "Wrong DPIRGBIndex value", ms.DPIRGBIndex);
   if (const auto ui = s.List("DebounceUi", 10, 12)) {
@@ -160,9 +201,6 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
     if (const auto hw = s.List("DebounceHw", 10, 12)) ms.DebounceHw.assign(hw->begin(), hw->end());
     ms.DefDebounce = s.Int("DefDebounce", 3);
   }
-  ms.ShootSpeed = s.Int("ShootSpeed", 1);
-  ms.ShootFudu = s.Int("ShootFudu", 1);
-  ms.Shoot3Fire = s.Int("Shoot3Fire", 1);
   if (ms.ShowEffect) ReadColourList(s, "clrEffectTail", ms.clrEffectTail);
   if (const auto vk = s.List("KeySwVk", 16, 3)) {
     for (std::size_t i = 0; i < vk->size(); ++i) ms.KeySwVk[i] = static_cast<std::uint8_t>((*vk)[i]);
@@ -170,10 +208,8 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
   if (const auto mx = s.List("KeySwVkMatrix", 10, 3)) {
     for (std::size_t i = 0; i < mx->size(); ++i) ms.KeySwVkMatrix[i] = static_cast<std::uint8_t>((*mx)[i]);
   }
-  ms.KbIC = s.Int("KbIC", 2561);
   if (auto c = ReadRgb(s, "clrChijiBkg")) ms.clrChijiBkg = *c;
   if (auto c = ReadRgb(s, "clrDpiMark")) ms.clrDpiMark = *c;
-  ms.ShowEx = static_cast<std::uint32_t>(s.Int("ShowEx", 0x010101));
   for (int i = 0; i < 6; ++i) ms.ExKey[i] = static_cast<std::uint32_t>(s.Int(FormatText("ExKey%d", i + 1), 0));
   {
     const int scroll = s.Int("ScrollKey", 0);
@@ -229,7 +265,6 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
     }
   }
   if (const auto rates = s.List("ShowUsbRateForPUBG", 16, 4)) ms.ShowUsbRateForPUBG = *rates;
-  ms.Sensor = s.Int("Sensor", 0x3050);
 
   if (ms.HasKeySwitch()) {
     DescriptionSection kb(cfg, "KB", prompts, kOp);
@@ -238,6 +273,35 @@ void ReadMsSection(const IniFile& cfg, const GlobalSettings& gVar, UserPrompts& 
     if (ms.KbPID == 0) kb.Report(kTitleError, "KB PID is Null");
   }
 }
+
+using SensorKey = DescriptionKey<SensorCfg>;
+
+// Section SENSOR_n: the plain values first, then what the reader checks.
+const SensorKey kSensorKeys[] = {
+    {"DM", KK::kNumber, &SensorCfg::nDM, 6},  // held to 1..10
+    {"DPIH", KK::kNumber, &SensorCfg::nDPIH, 10},
+    {"DEFLEVEL", KK::kNumber, &SensorCfg::nDefLevel, -1},  // -1 when not a level
+    {"KEYH", KK::kNumber, &SensorCfg::nKeyH, 6},
+    {"MOUSEX", KK::kNumber, &SensorCfg::nMouseX, 360},
+    {"MOUSEY", KK::kNumber, &SensorCfg::nMouseY, 50},
+    {"KeyMask", KK::kNumber, &SensorCfg::KeyMask, 0},
+    {"Sensor", KK::kNumber, {}, 0},  // 0: the slot is empty
+    {"RATE%d", KK::kNumber, {}, 0, 4},
+    {"DR", KK::kNumber, {}, 0x500},
+    {"DR_2", KK::kNumber, {}, 0x500},  // DR when absent
+    {"DR_3", KK::kNumber, {}, 0x500},  // DR when absent
+    {"DPIRANGE", KK::kNumbers},
+    {"DPISET", KK::kNumbers},
+    {"DPIHW", KK::kNumbers},
+    {"DPILK", KK::kNumbers},
+    {"DPI", KK::kNumbers},
+    {"DC", KK::kNumbers},
+    {"MDNUM", KK::kNumber, {}, 9},
+    {"KEYY", KK::kNumber, {}, 35},  // 10 with one mode
+    {"KM", KK::kNumber, {}, 14},
+    {"K%d_%d", KK::kKeyLine, {}, 0, kMaxMouseKeys},
+    {"Mark%d", KK::kNumbers, {}, 0, kMaxMarks},
+};
 
 // Reads one SENSOR_n section into its slot. False when the slot is not used
 // or was rejected.
@@ -253,15 +317,14 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
     return false;
   }
   sc.Sensor = sensor;
+  ReadPlainKeys(s, SensorSectionKeys(), sc);
 
   for (int i = 0; i < 4; ++i) sc.RATE[i] = s.Int(FormatText("RATE%d", i + 1), sc.RATE[i]);
   sc.DR[0] = s.Int("DR", 0x500);
   sc.DR[1] = s.Int("DR_2", sc.DR[0]);
   sc.DR[2] = s.Int("DR_3", sc.DR[0]);
   // The tables behind the levels hold 10 entries.
-  sc.nDM = std::clamp(s.Int("DM", 6), 1, kMaxDpiLevels);
-  sc.nDPIH = s.Int("DPIH", 10);
-  sc.nDefLevel = s.Int("DEFLEVEL", -1);
+  sc.nDM = std::clamp(sc.nDM, 1, kMaxDpiLevels);
   if (sc.nDefLevel < 0 || sc.nDefLevel >= sc.nDM) sc.nDefLevel = -1;
 
   // The sensor's DPI list, hw and lk codes.
@@ -336,10 +399,6 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
     for (int i = 0; i < sc.nDM; ++i) sc.dc[i] = RgbColour((*dc)[3 * i], (*dc)[3 * i + 1], (*dc)[3 * i + 2]);
   }
 
-  sc.nKeyH = s.Int("KEYH", 6);
-  sc.nMouseX = s.Int("MOUSEX", 360);
-  sc.nMouseY = s.Int("MOUSEY", 50);
-  sc.KeyMask = static_cast<std::uint32_t>(s.Int("KeyMask", 0));
   const int mdnum = s.Int("MDNUM", 9);
   if (mdnum != 3 && mdnum != 6 && mdnum != 9) {
     g_pfnLog("%s [%s]: MDNUM=%d, the section's keys are not read", kOp, s.name().c_str(), mdnum);
@@ -374,6 +433,9 @@ bool ReadSensorSection(const IniFile& cfg, int n, UserPrompts& prompts, DeviceDe
 }
 
 }  // namespace
+
+std::span<const DescriptionKey<MouseDescription>> MsSectionKeys() { return kMsKeys; }
+std::span<const DescriptionKey<SensorCfg>> SensorSectionKeys() { return kSensorKeys; }
 
 LedVariant MouseLedVariant(int nMsFw) { return DecodeMouseVariant(nMsFw).led_table; }
 

@@ -1,21 +1,37 @@
 #include "descriptions/pad_description.h"
 
+#include "descriptions/description_keys.h"
 #include "descriptions/description_values.h"
 
 namespace nimbrel {
 
+namespace {
+
+using PadKey = DescriptionKey<PadDescription>;
+using PD = PadDescription;
+using KK = KeyKind;
+
+const PadKey kPadKeys[] = {
+    {"VID", KK::kNumber, &PD::VID, 0},
+    {"PID", KK::kNumber, &PD::PID, 0},
+    {"ShowEffect", KK::kNumber, &PD::ShowEffect, 0},
+    {"LedMask", KK::kNumber, &PD::LedMask, 0},
+    {"ptPadDlg", KK::kPoint, &PD::ptPadDlg},
+    {"LedParam", KK::kHexNumbers},
+    {"ptEft1", KK::kPoint, &PD::ptEft1},
+    {"ptEft2", KK::kPoint, &PD::ptEft2},
+    {"EftGridW", KK::kNumber, &PD::EftGridW, 16},
+};
+
+}  // namespace
+
+std::span<const DescriptionKey<PadDescription>> PadSectionKeys() { return kPadKeys; }
+
 void ReadPadDescription(const IniFile& cfg, UserPrompts& prompts, PadDescription& pad) {
   pad = PadDescription{};
   DescriptionSection s(cfg, "PAD", prompts, "ReadPadDescription");
-  pad.VID = s.Int("VID", 0);
-  pad.PID = s.Int("PID", 0);
-  pad.ShowEffect = s.Int("ShowEffect", 0);
-  pad.LedMask = static_cast<std::uint32_t>(s.Int("LedMask", 0));
-  pad.ptPadDlg = s.PointValue("ptPadDlg", pad.ptPadDlg);
+  ReadPlainKeys(s, PadSectionKeys(), pad);
   if (const auto l = s.List("LedParam", 16, 20)) pad.LedParam = *l;
-  pad.ptEft1 = s.PointValue("ptEft1", pad.ptEft1);
-  pad.ptEft2 = s.PointValue("ptEft2", pad.ptEft2);
-  pad.EftGridW = s.Int("EftGridW", 16);
 }
 
 }  // namespace nimbrel
