@@ -1,7 +1,8 @@
 // The pad apply: the current effect as the pad's general data.
 #include "base/log.h"
-#include "devices/models/dev_pad.h"
 #include "descriptions/firmware_variants.h"
+#include "devices/models/apply_runner.h"
+#include "devices/models/dev_pad.h"
 
 namespace nimbrel {
 
@@ -59,42 +60,52 @@ int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_
                        msg);
 }
 
+namespace {
+
+// What the pad apply's steps share.
+struct PadApply {
+  const CDevPad& dev;
+  const ProfileRecord& profile;
+  CDrvPad& drv;
+  pad::General read{};
+  pad::General general{};
+};
+
+// Read the pad's general data (zeros when that fails and the apply goes on),
+// fill in the profile's effect, send it back.
+const ApplyStep<PadApply> kPadSteps[] = {
+    {"read general data", nullptr, 0,
+     [](PadApply& a) {
+       const auto got = a.drv.PadGetData();
+       if (got) a.read = *got;
+       return got.has_value();
+     },
+     "Get general data error, err=0x%x", -1},
+    {"fill general data", nullptr, 0,
+     [](PadApply& a) {
+       HexDump(a.read.data(), a.read.size(), 0, "General(Load):");
+       a.general = a.dev.FillGeneral(a.profile, a.read);
+       g_pfnLog("General(Save):-------------");
+       HexDump(a.general.data(), a.general.size(), 0, nullptr);
+       return true;
+     },
+     nullptr, -1},
+    {"send general data", nullptr, 20, [](PadApply& a) { return a.drv.PadSendData(a.general) != 0; },
+     "Set general data error, err=0x%x", 80},
+};
+
+}  // namespace
+
 int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, MessageSink* hWnd,
                            std::uint32_t msg) {
   g_pfnLog("Apply_PAD_STD");
   if (!drv || profile.id.get() == 0) return 0;
   if (!hWnd) g_pfnLog("hWnd=0");
-  auto progress = [&](int percent) {
-    if (hWnd) hWnd->Post(msg, static_cast<std::uintptr_t>(percent), 0);
-  };
-  auto wait = [&](int ms) {
-    if (pacer) pacer->Wait(ms);
-  };
-  const bool go_on = svc_.gVar.nGoWithNoDev != 0;
-  progress(20);
-
-  pad::General read{};
-  if (auto got = drv->PadGetData()) {
-    read = *got;
-  } else {
-    g_pfnLog("Get general data error, err=0x%x", drv->LastError());
-    if (!go_on) return 0;
-  }
-  HexDump(read.data(), read.size(), 0, "General(Load):");
-
-  const pad::General general = FillGeneral(profile, read);
-  g_pfnLog("General(Save):-------------");
-  HexDump(general.data(), general.size(), 0, nullptr);
-  wait(20);
-  if (!drv->PadSendData(general)) {
-    g_pfnLog("Set general data error, err=0x%x", drv->LastError());
-    if (!go_on) return 0;
-  }
-  progress(80);
-  if (hWnd) {
-    progress(100);
-    wait(500);
-  }
+  const ApplyRunner run(hWnd, msg, pacer, svc_.gVar.nGoWithNoDev != 0, *drv);
+  run.Progress(20);
+  PadApply a{*this, profile, *drv};
+  if (!run.Run(std::span<const ApplyStep<PadApply>>(kPadSteps), a)) return 0;
+  run.Finish(500);
   return 1;
 }
 
