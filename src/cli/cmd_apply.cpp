@@ -17,14 +17,14 @@ int RunApply(Invocation& inv) {
   std::string device = "all";
   if (auto d = TakeOption(inv.args, "--device")) device = *d;
   const bool reset = TakeFlag(inv.args, "--reset");
-  std::optional<int> flags;
+  std::optional<ApplyFlags> flags;
   if (auto f = TakeOption(inv.args, "--flags")) {
     const auto n = ParseNumber(*f);
     if (!n || *n <= 0 || *n > 0xFFFF) {
       *inv.err << "nimbrelctl apply: --flags takes a number 0x0001 to 0xFFFF, not " << *f << "\n";
       return 2;
     }
-    flags = static_cast<int>(*n);
+    flags = ApplyFlags::FromBits(static_cast<std::uint32_t>(*n));
   }
   if (!inv.args.empty()) {
     // An option given last without its value stays behind.

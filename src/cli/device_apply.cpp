@@ -101,7 +101,8 @@ CHidDev* DeviceApply::Model(ApplyDevice device) const {
   return nullptr;
 }
 
-std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, int flags, bool reset, ProgressWindows* progress) {
+std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, ApplyFlags flags, bool reset,
+                                             ProgressWindows* progress) {
   if (host_ != nullptr) {
     if (Model(device) == nullptr) return std::nullopt;
     // What the command changed is saved by now.

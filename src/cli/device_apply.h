@@ -6,7 +6,7 @@
 //
 //   DeviceApply devices(inv, session);          // opens and finds the devices
 //   if (!devices.ok()) return 1;
-//   auto outcome = devices.Run(ApplyDevice::kMouse, 2);   // a quiet apply
+//   auto outcome = devices.Run(ApplyDevice::kMouse, kApplyGeneral);   // a quiet apply
 #pragma once
 
 #include <initializer_list>
@@ -69,7 +69,7 @@ class DeviceApply {
   // waits for it (beside a window: on the window's, after giving up the
   // store lock, so that the window can take in what the command saved) (opening the device first when it was not); progress goes to `progress` (none: no progress window,
   // as for every quiet request). None when the device is not configured.
-  std::optional<ApplyOutcome> Run(ApplyDevice device, int flags, bool reset = false,
+  std::optional<ApplyOutcome> Run(ApplyDevice device, ApplyFlags flags, bool reset = false,
                                   ProgressWindows* progress = nullptr);
 
   // Sets the mouse to mode index m (0-based), as the main window's mode

@@ -105,7 +105,7 @@ int EditSession::Finish(const EditResult& r, bool in_profile) {
   for (const auto& [target, flags] : apply_.requests()) {
     const ApplyDevice device = DeviceOf(target);
     // Quiet: no progress window, as the pages' immediate applies.
-    const auto outcome = devices_->Run(device, static_cast<int>(flags));
+    const auto outcome = devices_->Run(device, flags);
     *inv_.out << DeviceName(device) << ": " << (outcome ? ApplyOutcomeName(*outcome) : "not configured") << "\n";
     if (outcome != ApplyOutcome::kApplied) ++failed;
   }

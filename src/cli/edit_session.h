@@ -18,11 +18,11 @@ namespace nimbrel::cli {
 // device as the apply threads do.
 class CollectingApply : public ApplyRequester {
  public:
-  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override { flags_[t] |= flags; }
-  const std::map<ApplyTarget, std::uint32_t>& requests() const { return flags_; }
+  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override { flags_[t] |= flags; }
+  const std::map<ApplyTarget, ApplyFlags>& requests() const { return flags_; }
 
  private:
-  std::map<ApplyTarget, std::uint32_t> flags_;
+  std::map<ApplyTarget, ApplyFlags> flags_;
 };
 
 class EditSession {

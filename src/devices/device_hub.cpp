@@ -322,7 +322,7 @@ void DeviceHub::ReapplyDue() {
       g_pfnLog("ReapplyOnArrival: the %s is not connected, nothing sent", name);
       continue;
     }
-    g_pfnLog("ReapplyOnArrival: apply to the %s, nFlag=0x%x", name, static_cast<unsigned>(ReapplyFlags(device)));
+    g_pfnLog("ReapplyOnArrival: apply to the %s, nFlag=0x%x", name, ReapplyFlags(device).Bits());
     RequestApply(device, ReapplyFlags(device));
   }
 }
@@ -365,7 +365,7 @@ ApplyRequest* DeviceHub::Block(ApplyDevice device) {
   return nullptr;
 }
 
-std::uint64_t DeviceHub::RequestApply(ApplyDevice device, int nFlag) {
+std::uint64_t DeviceHub::RequestApply(ApplyDevice device, ApplyFlags nFlag) {
   ApplyRequest* block = Block(device);
   if (!block || ShuttingDown()) return 0;
   return nimbrel::RequestApply(*block, nFlag);
@@ -433,7 +433,7 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
     case msg::kSwitchKey:
       if (data_.store) lock = data_.store->Lock();
       OnSwitchKeyMode(
-          m.wParam, CurrentMouse(), devices_.mouse, [this](int nFlag) { RequestApply(ApplyDevice::kMouse, nFlag); },
+          m.wParam, CurrentMouse(), devices_.mouse, [this](ApplyFlags nFlag) { RequestApply(ApplyDevice::kMouse, nFlag); },
           *hub_view_);
       break;
     case kDeviceChangeMessage: {

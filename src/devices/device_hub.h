@@ -157,7 +157,7 @@ class DeviceHub {
   // the hub is not started.
   ApplyRequest* Block(ApplyDevice device);
   // Posts a request to the device's apply thread; its ticket, 0 when none.
-  std::uint64_t RequestApply(ApplyDevice device, int nFlag);
+  std::uint64_t RequestApply(ApplyDevice device, ApplyFlags nFlag);
   // The Apply button: a full apply of the device (mouse 0x802F, keyboard
   // and pad 0x8007).
   std::uint64_t RequestFullApply(ApplyDevice device) { return RequestApply(device, FullApplyFlags(device)); }

@@ -4,7 +4,7 @@
 
 namespace nimbrel {
 
-int ReapplyFlags(ApplyDevice device) { return FullApplyFlags(device) & ~0x8000; }
+ApplyFlags ReapplyFlags(ApplyDevice device) { return FullApplyFlags(device).Quiet(); }
 
 ReapplyRule::ReapplyRule(std::chrono::milliseconds settle, std::function<void()> due)
     : settle_(settle), due_(std::move(due)) {}

@@ -31,7 +31,7 @@ inline constexpr int kReapplySettleMs = 2000;
 
 // The request a re-apply posts: the device's full apply without the
 // progress window (mouse 0x002F, keyboard and pad 0x0007).
-int ReapplyFlags(ApplyDevice device);
+ApplyFlags ReapplyFlags(ApplyDevice device);
 
 class ReapplyRule {
  public:

@@ -60,7 +60,7 @@ bool ProfileEditor::HoldsGun(const KeyInfo& ki) const {
   return ki.kind() == kKindBullet || ki.FunID.get() == kFunGunPreset;
 }
 
-void ProfileEditor::ApplyNow(ApplyTarget t, std::uint32_t flags) {
+void ProfileEditor::ApplyNow(ApplyTarget t, ApplyFlags flags) {
   if (gVar_.nApplyNow != 0 && apply_) apply_->RequestQuietApply(t, flags);
 }
 
@@ -523,7 +523,7 @@ EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
     if (g < kb.groupUsed.size()) kb.groupUsed[g] = 1;
   }
   const bool only_sliders = !e.effect && !e.direction && !e.option && !e.colour;
-  std::uint32_t flags = only_sliders ? kApplyGeneral : kApplyKbEffect;
+  ApplyFlags flags = only_sliders ? kApplyGeneral : kApplyKbEffect;
   // A pick alone, with a colour group the user may not edit, sends the
   // configuration only: the group's key colours stay as the keyboard has them.
   const int g = kb.nCurGameGroup.get();

@@ -21,6 +21,7 @@
 #include "descriptions/device_descriptions.h"
 #include "descriptions/global_settings.h"
 #include "descriptions/key_info.h"
+#include "model/apply_flags.h"
 #include "model/key_context.h"
 #include "model/profile_record.h"
 
@@ -48,20 +49,10 @@ enum class ApplyTarget { kMouse, kKeyboard, kPad };
 class ApplyRequester {
  public:
   virtual ~ApplyRequester() = default;
-  virtual void RequestQuietApply(ApplyTarget target, std::uint32_t flags) = 0;
+  virtual void RequestQuietApply(ApplyTarget target, ApplyFlags flags) = 0;
   // Whether an apply of that device is running.
   virtual bool IsApplying(ApplyTarget) const { return false; }
 };
-
-// Immediate-apply flags of the pages.
-inline constexpr std::uint32_t kApplyKeys = 1;        // key assignments
-inline constexpr std::uint32_t kApplyKeysGuns = 3;    // keys and gun colours
-inline constexpr std::uint32_t kApplyGeneral = 2;     // DPI, rate, lighting, sliders
-inline constexpr std::uint32_t kApplySystem = 8;      // pointer values
-inline constexpr std::uint32_t kApplyDebounce = 32;
-inline constexpr std::uint32_t kApplyLod = 64;
-inline constexpr std::uint32_t kApplyKbEffect = 6;    // keyboard effect, option, direction, colours
-inline constexpr std::uint32_t kApplyKbKeyColours = 0x12;
 
 // Pointer values of a mode; an empty field is left as it is.
 struct PointerValues {
@@ -255,7 +246,7 @@ class ProfileEditor {
   EditResult SetSingleLight(const MouseLightEdit& e, const MouseLightControls& c);
   EditResult SetTwoLight(const MouseLightEdit& e, const MouseLightControls& c);
   EditResult CheckKeyboardMacro(const KeyInfo& result) const;
-  void ApplyNow(ApplyTarget t, std::uint32_t flags);
+  void ApplyNow(ApplyTarget t, ApplyFlags flags);
 
   ProfileRecord& pro_;
   const GlobalSettings& gVar_;

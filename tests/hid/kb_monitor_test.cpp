@@ -261,14 +261,14 @@ TEST(OnSwitchKeyModeTest, SetsTheTableOfModeTwoAppliesAndSwitchesTheMode) {
     profile.key_table = c.key_table;
     test::RecordingView view;
     ModeDrv mouse(*set.access, pacer);
-    std::vector<int> applies;
+    std::vector<ApplyFlags> applies;
     const bool changed =
-        OnSwitchKeyMode(c.wParam, &profile, &mouse, [&](int nFlag) { applies.push_back(nFlag); }, view);
+        OnSwitchKeyMode(c.wParam, &profile, &mouse, [&](ApplyFlags nFlag) { applies.push_back(nFlag); }, view);
     EXPECT_EQ(changed, c.changed) << c.name;
     EXPECT_EQ(profile.key_table, c.key_table_after) << c.name;
     EXPECT_EQ(profile.mode_index, c.mode_after) << c.name;
     EXPECT_EQ(mouse.sent, c.sent) << c.name;
-    EXPECT_EQ(applies, c.changed ? std::vector<int>{kKeySwitchApplyFlags} : std::vector<int>{}) << c.name;
+    EXPECT_EQ(applies, c.changed ? std::vector<ApplyFlags>{kKeySwitchApplyFlags} : std::vector<ApplyFlags>{}) << c.name;
     EXPECT_EQ(view.key_tables, c.changed ? std::vector<int>{c.key_table_after} : std::vector<int>{}) << c.name;
     EXPECT_EQ(view.mode_changes, c.sent) << c.name;
   }

@@ -17,9 +17,9 @@ using test::Fun;
 
 class RecordingApply : public ApplyRequester {
  public:
-  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override { requests.push_back({t, flags}); }
+  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override { requests.push_back({t, flags}); }
   bool IsApplying(ApplyTarget t) const override { return t == ApplyTarget::kPad && pad_busy; }
-  std::vector<std::pair<ApplyTarget, std::uint32_t>> requests;
+  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
   bool pad_busy = false;
 };
 
@@ -335,9 +335,9 @@ TEST_F(EditorFixture, RatePointerLodDebounce) {
   EXPECT_EQ(ed.DebounceChoices(), (std::vector<int>{2, 4, 8}));
   EXPECT_TRUE(ed.SetDebounce(2).stored());
   EXPECT_TRUE(ed.SetDebounce(3).refused());
-  std::vector<std::uint32_t> flags;
+  std::vector<ApplyFlags> flags;
   for (auto& r : apply.requests) flags.push_back(r.second);
-  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyGeneral, kApplySystem, kApplyLod, kApplyDebounce}));
+  EXPECT_EQ(flags, (std::vector<ApplyFlags>{kApplyGeneral, kApplySystem, kApplyLod, kApplyDebounce}));
 }
 
 TEST_F(EditorFixture, MouseLightingStandardPage) {
@@ -574,9 +574,9 @@ TEST_F(EditorFixture, KeyboardFnLayer) {
   EXPECT_TRUE(ed.KeyboardKeyMarked(2));
   ASSERT_TRUE(ed.StoreKeyboardKey(2, desc.Kb.g_defKEY[2]).stored());
   EXPECT_FALSE(ed.KeyboardKeyMarked(2));
-  std::vector<std::uint32_t> flags;
+  std::vector<ApplyFlags> flags;
   for (auto& r : apply.requests) flags.push_back(r.second);
-  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyKeys, kApplyKeys, kApplyKeys}));
+  EXPECT_EQ(flags, (std::vector<ApplyFlags>{kApplyKeys, kApplyKeys, kApplyKeys}));
 }
 
 TEST_F(EditorFixture, KeyboardEffectPickSendsKeyColoursOnlyForEditableGroups) {
@@ -588,9 +588,9 @@ TEST_F(EditorFixture, KeyboardEffectPickSendsKeyColoursOnlyForEditableGroups) {
   ASSERT_TRUE(ed.SelectColourGroup(0).stored());  // outside the groups the user edits
   ASSERT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 2; })).stored());
   ASSERT_TRUE(ed.SetKeyboardLight(Edit<KbLightEdit>([](auto& e) { e.effect = 2; e.option = true; })).stored());
-  std::vector<std::uint32_t> flags;
+  std::vector<ApplyFlags> flags;
   for (auto& r : apply.requests) flags.push_back(r.second);
-  EXPECT_EQ(flags, (std::vector<std::uint32_t>{kApplyKbEffect, kApplyGeneral, kApplyGeneral, kApplyKbEffect}));
+  EXPECT_EQ(flags, (std::vector<ApplyFlags>{kApplyKbEffect, kApplyGeneral, kApplyGeneral, kApplyKbEffect}));
 }
 
 TEST_F(EditorFixture, KeyboardAndPadLighting) {

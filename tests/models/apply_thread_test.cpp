@@ -31,9 +31,9 @@ class FakeDrv final : public CHidDrv {
 class FakeModel final : public CHidDev {
  public:
   using CHidDev::CHidDev;
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) override {
+  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override {
     std::unique_lock lock(m);
-    flags.push_back(nFlag);
+    flags.push_back(nFlag.Bits());
     windows.push_back(hWnd);
     ids.push_back(profile.id.get());
     macro_counts.push_back(m_pMacros ? static_cast<int>(m_pMacros->Count()) : -1);
@@ -59,7 +59,7 @@ class FakeModel final : public CHidDev {
   bool hold = false;
   bool running = false;
   int result = 1;
-  std::vector<int> flags;
+  std::vector<std::uint32_t> flags;
   std::vector<MessageSink*> windows;
   std::vector<std::uint32_t> ids;
   std::vector<int> macro_counts;
@@ -126,7 +126,7 @@ TEST(ApplyThread, FullRequestRunsWithProgressWindowAndClosesIt) {
   t.Start();
   const auto ticket = RequestApply(t.block, kFullApplyMouse);
   EXPECT_EQ(t.block.WaitFor(ticket), ApplyOutcome::kApplied);
-  ASSERT_EQ(t.model.flags, std::vector<int>{0x802F});
+  ASSERT_EQ(t.model.flags, std::vector<std::uint32_t>{0x802F});
   EXPECT_EQ(t.model.windows[0], &t.window);
   EXPECT_EQ(t.model.ids[0], t.store.Current()->id);
   EXPECT_EQ(t.model.macro_counts[0], 1);
@@ -149,8 +149,8 @@ TEST(ApplyThread, FullRequestRunsWithProgressWindowAndClosesIt) {
 TEST(ApplyThread, QuietRequestsDropTheProgressBit) {
   Fixture t;
   t.Start();
-  EXPECT_EQ(t.block.WaitFor(RequestApply(t.block, 0x8002)), ApplyOutcome::kApplied);
-  EXPECT_EQ(t.model.flags, std::vector<int>{0x0002});
+  EXPECT_EQ(t.block.WaitFor(RequestApply(t.block, ApplyFlags::kProgress | ApplyFlags::kGeneral)), ApplyOutcome::kApplied);
+  EXPECT_EQ(t.model.flags, std::vector<std::uint32_t>{0x0002});
   EXPECT_EQ(t.model.windows[0], nullptr);
 }
 
@@ -196,14 +196,14 @@ TEST(ApplyThread, WaitingRequestsAccumulateAndLaterRunsFindNothing) {
   RequestApply(t.block, kFullApplyMouse);
   t.model.WaitRunning();
   EXPECT_TRUE(t.block.Busy());
-  RequestApply(t.block, 0x0002);
-  const auto last = RequestApply(t.block, 0x8040);
-  EXPECT_EQ(t.block.PendingFlags(), 0x0042);
+  RequestApply(t.block, ApplyFlags::kGeneral);
+  const auto last = RequestApply(t.block, ApplyFlags::kProgress | ApplyFlags::kLiftOff);
+  EXPECT_EQ(t.block.PendingFlags(), ApplyFlags::kGeneral | ApplyFlags::kLiftOff);
   t.model.Release();
   EXPECT_EQ(t.block.WaitFor(last), ApplyOutcome::kApplied);
   EXPECT_EQ(t.block.WaitIdle(), ApplyOutcome::kApplied);
   // Three requests, two runs: the second took both waiting requests' flags.
-  EXPECT_EQ(t.model.flags, (std::vector<int>{0x802F, 0x0042}));
+  EXPECT_EQ(t.model.flags, (std::vector<std::uint32_t>{0x802F, 0x0042}));
   EXPECT_FALSE(t.block.Busy());
 }
 
@@ -211,32 +211,32 @@ TEST(ApplyThread, ProgressBitSurvivesALaterQuietRequest) {
   Fixture t;
   t.model.hold = true;
   t.Start();
-  RequestApply(t.block, 0x0001);
+  RequestApply(t.block, ApplyFlags::kKeys);
   t.model.WaitRunning();
   RequestApply(t.block, kFullApplyMouse);
-  RequestApply(t.block, 0x0008);
-  EXPECT_EQ(t.block.PendingFlags(), 0x802F);
+  RequestApply(t.block, ApplyFlags::kPointer);
+  EXPECT_EQ(t.block.PendingFlags(), kFullApplyMouse);
   t.model.Release();
   t.block.WaitIdle();
-  EXPECT_EQ(t.model.flags, (std::vector<int>{0x0001, 0x802F}));
+  EXPECT_EQ(t.model.flags, (std::vector<std::uint32_t>{0x0001, 0x802F}));
 }
 
 TEST(ApplyThread, PadFullRequestIsDroppedWhileBusyAndItsWindowCloses) {
   Fixture t;
   t.model.hold = true;
   t.Start(ApplyDevice::kPad);
-  RequestApply(t.block, 0x0002);
+  RequestApply(t.block, ApplyFlags::kGeneral);
   t.model.WaitRunning();
   EXPECT_EQ(RequestApply(t.block, kFullApplyPad), 0u);
-  EXPECT_EQ(t.block.PendingFlags(), 0);
+  EXPECT_TRUE(t.block.PendingFlags().Empty());
   const auto posts = t.window.Posts();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].first, kProgressCloseMessage);
   // Other pad requests still queue.
-  EXPECT_NE(RequestApply(t.block, 0x0001), 0u);
+  EXPECT_NE(RequestApply(t.block, ApplyFlags::kKeys), 0u);
   t.model.Release();
   t.block.WaitIdle();
-  EXPECT_EQ(t.model.flags, (std::vector<int>{0x0002, 0x0001}));
+  EXPECT_EQ(t.model.flags, (std::vector<std::uint32_t>{0x0002, 0x0001}));
 }
 
 TEST(ApplyThread, StopEndsAnIdleThreadAndLeavesWaitersStopped) {
@@ -249,7 +249,7 @@ TEST(ApplyThread, StopEndsAnIdleThreadAndLeavesWaitersStopped) {
   // Started again after a stop.
   t.drv().handle = 3;
   t.Start();
-  EXPECT_EQ(t.block.WaitFor(RequestApply(t.block, 0x0001)), ApplyOutcome::kApplied);
+  EXPECT_EQ(t.block.WaitFor(RequestApply(t.block, ApplyFlags::kKeys)), ApplyOutcome::kApplied);
 }
 
 TEST(ApplyThread, TheMainThreadMayEditDuringAnApply) {

@@ -118,7 +118,7 @@ struct KbRig {
     io.macros = &macros;
     return io;
   }
-  int Apply(int nFlag, bool with_window = true) { return model->ApplySetting(*pro, Io(with_window), nFlag); }
+  int Apply(ApplyFlags nFlag, bool with_window = true) { return model->ApplySetting(*pro, Io(with_window), nFlag); }
   KeyboardSection& Kb() { return pro->Keyboard(); }
 };
 

@@ -13,7 +13,7 @@ using test::KbRig;
 using test::LogCapture;
 using test::MakeMacro;
 
-constexpr int kFull = 0x8007;
+constexpr ApplyFlags kFull = kFullApplyKeyboard;
 
 TEST(KeyboardApply, FullApplyWritesBlockColoursMacrosAndMatrix) {
   KbRig r;
@@ -35,7 +35,7 @@ TEST(KeyboardApply, ResetAndNoWindow) {
   KbRig r;
   r.model->m_bReset = 1;
   LogCapture log;
-  ASSERT_EQ(r.Apply(0x0002, false), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kGeneral, false), 1);
   EXPECT_EQ(r.device->State().config[0], 0x22);
   EXPECT_EQ(r.model->m_bReset, 0);
   EXPECT_TRUE(log.Contains("ApplySetting: hWnd=0"));
@@ -54,12 +54,12 @@ TEST(KeyboardApply, ProfileWithoutIdSendsNothing) {
 TEST(KeyboardApply, SyncKeepsTheKeyboardsCodesWhereTheProfileHasNone) {
   KbRig r;
   r.Kb().keys[7].FunID = 0;
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   EXPECT_EQ(r.device->State().MatrixCode(7), 4u + 7);
   r.desc.Kb.SyncKB = 0;
   r.Remake();
   r.Kb().keys[7].FunID = 0;
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   EXPECT_EQ(r.device->State().MatrixCode(7), 0u);
 }
 
@@ -71,7 +71,7 @@ TEST(KeyboardApply, PerKeyGroupSendsOnlyTheCurrentPair) {
   r.Kb().groupColour[2][57] = 0x00FFEEDD;
   r.Kb().keys[1].nLedInx = 40;  // swapped with key 40
   r.Kb().keys[40].nLedInx = 1;
-  ASSERT_EQ(r.Apply(0x0012), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kGeneral | ApplyFlags::kKbLedGroup), 1);
   const VirtualTarnState s = r.device->State();
   ASSERT_EQ(s.led_matrices.size(), 1u);
   ASSERT_TRUE(s.led_matrices.count(172 + 4));
@@ -132,7 +132,7 @@ TEST(KeyboardApply, BadProfileValuesAreCheckedWhereUsed) {
   EXPECT_EQ(s.config[18] & 0xF, 0);
 
   r.Kb().nKbLedEffect() = 13;
-  ASSERT_EQ(r.Apply(0x0004), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKbLedMatrix), 1);
   EXPECT_TRUE(log.Contains("ERROR: GET Key(Func="));
 }
 
@@ -144,7 +144,7 @@ TEST(KeyboardApply, ThirtyThreeMacrosFillThirtyTwoBuffers) {
     r.Kb().keys[i].MacroID = 0x100 + i;
     r.macros.AddMacro(MakeMacro(0x100 + i, {Ev('A' + i % 26, 1, 5)}, static_cast<std::uint16_t>(i + 1)));
   }
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   const VirtualTarnState s = r.device->State();
   for (int i = 0; i < 32; ++i) EXPECT_EQ(s.MatrixCode(i), 0x10000100u | i) << i;
   EXPECT_EQ(s.MatrixCode(32), 0x10000100u);
@@ -176,7 +176,7 @@ TEST(KeyboardApply, MacroOnAFnKeyAndMissingMacro) {
   StMacro m = MakeMacro(0x77, {Ev('B', 1, 4)});
   m.Buffer_ID = 5;
   r.macros.AddMacro(m);
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   const VirtualTarnState s = r.device->State();
   EXPECT_EQ(s.MatrixCode(12), 0x02000004u);
   EXPECT_EQ(s.MatrixCode(132 + 4), 0x10000100u);

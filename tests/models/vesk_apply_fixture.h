@@ -89,10 +89,10 @@ struct MouseRig {
     ki.MacroID = id;
     ki.nMatrixInx = key + 1;
   }
-  int Apply(int flags) { return model->Apply(*pro, nullptr, msg::kApplyProgress, flags); }
+  int Apply(ApplyFlags flags) { return model->Apply(*pro, nullptr, msg::kApplyProgress, flags); }
 };
 
-// A full reset apply (0x802F) with two macro keys and a bullet key: every
+// A full reset apply with two macro keys and a bullet key: every
 // mode written in order, with its waits, and the profile only read.
 inline void ExpectFullResetApply(MouseRig& r) {
   r.macros.AddMacro(MouseMacro(0x100, {Ev('A', 0, 1, 10), Ev('A', 0, 0, 10)}));
@@ -102,7 +102,7 @@ inline void ExpectFullResetApply(MouseRig& r) {
   r.Assign(0, 5, kKindBullet, 0x200);
   r.model->m_bReset = 1;
   const auto before = std::make_unique<ProfileRecord>(*r.pro);
-  ASSERT_EQ(r.Apply(0x802F), 1);
+  ASSERT_EQ(r.Apply(kFullApplyMouse), 1);
   const VirtualMouseState s = r.mouse->State();
   ASSERT_EQ(s.macros.count(1), 1u);
   ASSERT_EQ(s.macros.count(2), 1u);

@@ -74,7 +74,7 @@ TEST(VeskApply, MissingMacrosAndTooManyBullets) {
     r.bullets.AddBullet(Macro(0x300 + i, {Ev(252, 0, 0x0001, 5)}));
     r.Assign(0, 1 + i, kKindBullet, 0x300 + i);
   }
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   EXPECT_TRUE(log.Contains("Key[0][0] Set To Macro NULL"));
   EXPECT_TRUE(log.Contains("Macro number error!!!, nMacroNum=0, nBulletNum=12"));
   const VirtualMouseState s = r.mouse->State();
@@ -90,7 +90,7 @@ TEST(VeskApply, SensorUnmatchFailsUnlessGoWithNoDev) {
     Rig r;
     r.gVar.nGoWithNoDev = go;
     r.mouse->SetSensorIndex(15);
-    EXPECT_EQ(r.Apply(0x0002), go ? 1 : 0);
+    EXPECT_EQ(r.Apply(ApplyFlags::kGeneral), go ? 1 : 0);
     if (!go) {
       ASSERT_EQ(r.prompts.messages().size(), 1u);
       EXPECT_EQ(r.prompts.messages()[0].text, "Sensor unmatch: dev=0x3389, cfg=0x3360");
@@ -105,15 +105,15 @@ TEST(VeskApply, SensorUnmatchFailsUnlessGoWithNoDev) {
 TEST(VeskApply, SetModeEndsEveryApplyButTheEarlyEnds) {
   struct Case {
     const char* name;
-    int flags;
+    ApplyFlags flags;
     bool set_mode;
   };
   const Case cases[] = {
-      {"keys only", 0x0001, true},
-      {"keys only, quiet", 0x8001, true},
-      {"general data", 0x0002, true},
-      {"keys and general data", 0x0003, true},
-      {"pointer settings alone", 0x0008, false},
+      {"keys only", ApplyFlags::kKeys, true},
+      {"keys only, quiet", ApplyFlags::kProgress | ApplyFlags::kKeys, true},
+      {"general data", ApplyFlags::kGeneral, true},
+      {"keys and general data", ApplyFlags::kKeys | ApplyFlags::kGeneral, true},
+      {"pointer settings alone", ApplyFlags::kPointer, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +153,7 @@ TEST(VeskApply, GunColoursSitAtTheirGunNumbers) {
   snipe.FunID = MakeFunID(kKindSpecial, kIdKeySnipe);
   snipe.Param = 0x00CCBBAA;
   snipe.nMatrixInx = 10;
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   const VirtualMouseState s = r.mouse->State();
   EXPECT_EQ(s.matrix[0][2] & 0xFF, 0x61u);
   EXPECT_EQ(s.matrix[0][6] & 0xFF, 0x62u);
@@ -187,7 +187,7 @@ TEST(VeskApply, GunMouseSecondModeRateFollowsShowUsbRateForPUBG) {
     r.desc.Ms.ShowUsbRateForPUBG = c.values;
     r.Ms().nCurMode = 1;
     r.Ms().mode[1].nReportRate = 0x1000;
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     EXPECT_EQ(r.mouse->State().general[1][2] & 0x0F, c.want_code);
   }
 }
@@ -203,7 +203,7 @@ TEST(VeskApply, BufferNumberingLogsMacrosThenBullets) {
   r.Assign(0, 2, kKindMacro, 0x100);
   r.Assign(0, 3, kKindMacro, 0x101);
   LogCapture log;
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   const std::vector<std::string> want = {
       "hWnd=0",
       "Key[0][2] Set To Macro 0x00000100, Macro_Buffer_ID=0", "Macro Name= m256", "New Assign Buffer_ID= 1",
@@ -240,7 +240,7 @@ TEST(VeskApply, MacroNumberErrorOncePerCut) {
       r.Assign(key / 20, key % 20, kKindBullet, 0x300 + i);
     }
     LogCapture log;
-    ASSERT_EQ(r.Apply(0x0001), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
     const auto lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("Macro number error!!!") != std::string::npos; }),
@@ -257,7 +257,7 @@ TEST(VeskApply, FailureAtEveryTransferPosition) {
     r.macros.AddMacro(Macro(0x100, {Ev('A', 0, 1, 10)}));
     r.Assign(0, 2, kKindMacro, 0x100);
     const int start = r.mouse->TransferCount();
-    ASSERT_EQ(r.Apply(0x802F), 1);
+    ASSERT_EQ(r.Apply(kFullApplyMouse), 1);
     total = r.mouse->TransferCount() - start;
   }
   ASSERT_GT(total, 5);
@@ -270,7 +270,7 @@ TEST(VeskApply, FailureAtEveryTransferPosition) {
       r.Assign(0, 2, kKindMacro, 0x100);
       LogCapture log;
       r.mouse->FailTransfer(n, FaultRepeat::kFromThenOn);
-      EXPECT_EQ(r.Apply(0x802F), go ? 1 : 0);
+      EXPECT_EQ(r.Apply(kFullApplyMouse), go ? 1 : 0);
       bool logged = false;
       for (const auto& line : log.lines()) logged = logged || line.find(", err=0x") != std::string::npos;
       EXPECT_TRUE(logged);

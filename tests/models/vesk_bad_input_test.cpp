@@ -20,7 +20,7 @@ using test::MouseRig;
 using test::RecordedMessage;
 
 constexpr std::uint32_t kOff = 0x150;  // key disabled
-constexpr int kAll = 0x002F;           // keys, general, pointer, debounce, lift-off
+constexpr ApplyFlags kAll = kFullApplyMouse.Quiet();
 
 std::uint32_t BufferOf(std::uint32_t entry) { return (entry >> 8) & 0xFF; }
 
@@ -55,7 +55,7 @@ StMacro LongMacro(std::uint32_t id, int n) {
 struct Case {
   const char* name;
   int ms_fw = 1;
-  int flags = kAll;
+  ApplyFlags flags = kAll;
   std::function<void(MouseRig&)> spoil;
   std::vector<std::string> logged = {};            // fragments of log lines
   std::vector<RecordedMessage> shown = {};         // exact; the text's start when it ends with "..."
@@ -196,7 +196,7 @@ std::vector<Case> Cases() {
   // A level in use never goes as code 0, which is no DPI of the sensor's
   // (the mouse refuses it): the nearest value of the table is sent.
   c.push_back({.name = "a DPI value absent from the sensor's table",
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  r.Ms().mode[0].dpi[2].nDpiX = 1234;
                  r.Ms().mode[0].dpi[7].nDpiX = 4321;  // disabled: not logged
@@ -207,7 +207,7 @@ std::vector<Case> Cases() {
                  for (int j = 0; j < 8; ++j) EXPECT_EQ(s.general[0][5 + j], want[j]) << j;
                }});
   c.push_back({.name = "a lighting effect beyond the records",
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  r.desc.Ms.EffectNum = 15;
                  r.Ms().mode[0].nLedEffect = 14;
@@ -216,7 +216,7 @@ std::vector<Case> Cases() {
                .logged = {"FillGeneral: nLedEffect=14 out of range"},
                .check = [](const VirtualMouseState& s) { EXPECT_EQ(s.general[0][45], 0x5A); }});
   c.push_back({.name = "a lighting effect beyond the enabled slots",
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  for (int e = 0; e < 4; ++e) r.desc.Ms.ledSlots[e].w = {1, 0, e};
                  r.Ms().mode[0].nLedEffect = 5;
@@ -226,7 +226,7 @@ std::vector<Case> Cases() {
                .check = [](const VirtualMouseState& s) { EXPECT_EQ(s.general[0][45], 0x5A); }});
   c.push_back({.name = "a single-light effect beyond the five",
                .ms_fw = 0x101,
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  r.Ms().mode[0].nLedEffect = 7;
                  r.mouse->Edit([](VirtualMouseState& s) { s.general[0][45] = 0x5A; });
@@ -235,7 +235,7 @@ std::vector<Case> Cases() {
                .check = [](const VirtualMouseState& s) { EXPECT_EQ(s.general[0][45], 0x5A); }});
   c.push_back({.name = "a two-light effect beyond the five: that light is left",
                .ms_fw = 0x301,
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  r.Ms().mode[0].nLedEffect = 0x00010009;
                  r.mouse->Edit([](VirtualMouseState& s) { s.general[0][79] = 0x5A; });
@@ -302,7 +302,7 @@ std::vector<Case> Cases() {
                .logged = {"nLodLevel=5 out of range (3 levels), level 0 is used"},
                .check = [](const VirtualMouseState& s) { EXPECT_EQ(s.general[0][121], 7); }});
   c.push_back({.name = "a lift-off level beyond the mode's levels, separate command",
-               .flags = 0x0040,
+               .flags = ApplyFlags::kLiftOff,
                .spoil = [](MouseRig& r) {
                  r.desc.Ms.LOD = 0x0003;
                  r.desc.Ms.LODType = 1;
@@ -317,7 +317,7 @@ std::vector<Case> Cases() {
                },
                .general_page = 0});
   c.push_back({.name = "a lift-off count beyond the eight values",
-               .flags = 0x0002,
+               .flags = ApplyFlags::kGeneral,
                .spoil = [](MouseRig& r) {
                  r.desc.Ms.LOD = 0x0008;
                  r.desc.Ms.LODType = 2;
@@ -358,11 +358,11 @@ TEST(VeskBadInput, EachCaseGivesItsMessagesAndTheRestOfTheApply) {
     c.check(s);
     // The rest of the apply: with the keys, every mode's matrix; the page
     // of the current mode; the store untouched and the buffer numbers gone.
-    if (c.flags & 0x0001) {
+    if (c.flags.Has(ApplyFlags::kKeys)) {
       const int modes = r.model->ModeCount();
       for (int m = 0; m < 3; ++m) EXPECT_EQ(s.matrix_writes[m], m < modes ? 1 : 0) << m;
     }
-    if (c.general_page != 0 && (c.flags & 0x0002)) {
+    if (c.general_page != 0 && c.flags.Has(ApplyFlags::kGeneral)) {
       EXPECT_EQ(s.general_writes[c.general_page - 1], start.general_writes[c.general_page - 1] + 1);
     }
     EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
@@ -380,7 +380,7 @@ TEST(VeskBadInput, CodesWithoutBuffersKeepTheirSecondByte) {
   shift_a.FunID = MakeFunID(kKindKey, kIdKeyPlain);
   shift_a.Modifiers = 0x02;
   shift_a.Key1 = 'A';
-  ASSERT_EQ(r.Apply(0x0001), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kKeys), 1);
   const VirtualMouseState s = r.mouse->State();
   EXPECT_EQ(s.matrix[0][0], Button(0));
   EXPECT_EQ(s.matrix[0][3], 0x00040221u);

@@ -162,7 +162,7 @@ TEST(VeskLighting, StandardLayoutOneEffect) {
     SetSlotsAndRecords(r, 11);
     r.Block().nLedEffect = RecordOf(h);
     const auto want = Expected(r.before(), {{{45, {static_cast<std::uint8_t>(h)}}}, StandardBytes().at(h)});
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     ExpectPage(r, want);
   }
 }
@@ -174,7 +174,7 @@ TEST(VeskLighting, V3LayoutOneEffect) {
     SetSlotsAndRecords(r, 12);
     r.Block().nLedEffect = RecordOf(h);
     const auto want = Expected(r.before(), {{{45, {static_cast<std::uint8_t>(h)}}}, V3Bytes().at(h)});
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     ExpectPage(r, want);
   }
 }
@@ -188,7 +188,7 @@ TEST(VeskLighting, V3ReactionColours) {
   r.Block().led[0].dwColorMask = 0x0D;  // colours 0, 2 and 3
   r.Block().nLedEffect = RecordOf(10);
   const auto want = Expected(r.before(), {{{45, {10}}, {111, {0xA1, 0x83}}, {113, Sent({0, 2, 3})}}});
-  ASSERT_EQ(r.Apply(0x0002), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
   ExpectPage(r, want);
 }
 
@@ -202,7 +202,7 @@ TEST(VeskLighting, V3ReactionSendsAllEightColours) {
   r.Block().nLedEffect = RecordOf(10);
   const auto want =
       Expected(r.before(), {{{45, {10}}, {111, {0xA1, 0x88}}, {113, Sent({0, 1, 2, 3, 4, 5, 6, 7})}}});
-  ASSERT_EQ(r.Apply(0x0002), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
   ExpectPage(r, want);
 }
 
@@ -240,7 +240,7 @@ TEST(VeskLighting, ApplyAllLed) {
     }
     parts.push_back(row.fixed);
     const auto want = Expected(r.before(), parts);
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     ExpectPage(r, want);
   }
 }
@@ -285,7 +285,7 @@ TEST(VeskLighting, SingleLightLayouts) {
     SingleLightRecords(r);
     r.Block().nLedEffect = row.effect;
     const auto want = Expected(r.before(), {row.bytes});
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     ExpectPage(r, want);
   }
 }
@@ -315,7 +315,7 @@ TEST(VeskLighting, TwoLightLayout) {
     r.Record(1, 4, 1, 0x05);
     r.Block().nLedEffect = static_cast<std::int32_t>(row.effects);
     const auto want = Expected(r.before(), {light1, light2, row.bytes});
-    ASSERT_EQ(r.Apply(0x0002), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kGeneral), 1);
     ExpectPage(r, want);
   }
 }

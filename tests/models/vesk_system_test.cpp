@@ -74,7 +74,7 @@ TEST(VeskApplySystem, PointerSettingsGoToTheDesktopWhereItHasThem) {
     block.bEnhancePrecision = 1;  // already so: not set again
     const int transfers = r.mouse->TransferCount();
     LogCapture log;
-    ASSERT_EQ(r.Apply(0x0008), 1);
+    ASSERT_EQ(r.Apply(ApplyFlags::kPointer), 1);
     EXPECT_EQ(pointer.sets, c.sets);
     for (const std::string& line : c.lines) EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(r.mouse->TransferCount(), transfers);  // the pointer request sends nothing to the mouse
@@ -89,7 +89,7 @@ TEST(VeskApplySystem, PointerSettingTheDesktopRefusesIsLogged) {
   r.model->SetPointerSettings(&pointer);
   r.Ms().mode[r.Ms().nCurMode].nMoveSpeed = 4;
   LogCapture log;
-  ASSERT_EQ(r.Apply(0x0008), 1);
+  ASSERT_EQ(r.Apply(ApplyFlags::kPointer), 1);
   EXPECT_TRUE(log.Contains("ApplySystem: pointer speed=4 failed"));
 }
 

@@ -39,13 +39,13 @@ struct NullSink : MessageSink {
 // the current profile.
 class ApplyToVirtualDevices : public ApplyRequester {
  public:
-  std::function<void(ApplyTarget, std::uint32_t)> run;
-  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override {
+  std::function<void(ApplyTarget, ApplyFlags)> run;
+  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
     requests.push_back({t, flags});
     if (run) run(t, flags);
   }
   bool IsApplying(ApplyTarget t) const override { return t == ApplyTarget::kPad && pad_busy; }
-  std::vector<std::pair<ApplyTarget, std::uint32_t>> requests;
+  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
   bool pad_busy = false;
 };
 
@@ -102,14 +102,14 @@ struct LedPages : WithApp {
     store->NewProfile(*fresh, "P1");
     ProfileRecord* p = store->AddProfileCopy(*fresh);
     store->SelectProfile(p->id);
-    apply.run = [this](ApplyTarget t, std::uint32_t flags) {
+    apply.run = [this](ApplyTarget t, ApplyFlags flags) {
       if (t == ApplyTarget::kKeyboard) {
         KbApplyIo io;
         io.drv = kb_drv;
         io.pacer = &pacer;
         io.hWnd = &sink;
         io.macros = &macros;
-        kb_model->ApplySetting(Pro(), io, static_cast<int>(flags));
+        kb_model->ApplySetting(Pro(), io, flags);
       } else if (t == ApplyTarget::kPad) {
         pad_model->Apply_PAD_STD(Pro(), pad_drv, &pacer, &sink, msg::kApplyProgress);
       }

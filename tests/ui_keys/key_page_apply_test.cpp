@@ -16,13 +16,13 @@ namespace {
 class RigApply : public ApplyRequester {
  public:
   RigApply(test::MouseRig& rig, CProList& store) : rig_(rig), store_(store) {}
-  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override {
+  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
     requests.push_back(flags);
     if (t != ApplyTarget::kMouse) return;
     *rig_.pro = *store_.Current();
-    results.push_back(rig_.Apply(static_cast<int>(flags)));
+    results.push_back(rig_.Apply(flags));
   }
-  std::vector<std::uint32_t> requests;
+  std::vector<ApplyFlags> requests;
   std::vector<int> results;
 
  private:
@@ -74,7 +74,7 @@ TEST(KeyPageApply, AnAssignmentReachesTheVirtualMouse) {
   page.OnMenuChoice(0x20000a1, 3);
   popups.macros.push_back(macro_id);
   page.OnMenuChoice(0x5000000, 4);
-  ASSERT_EQ(apply.requests, (std::vector<std::uint32_t>{kApplyKeys, kApplyKeys}));
+  ASSERT_EQ(apply.requests, (std::vector<ApplyFlags>{kApplyKeys, kApplyKeys}));
   ASSERT_EQ(apply.results, (std::vector<int>{1, 1}));
 
   const VirtualMouseState s = rig.mouse->State();

@@ -41,21 +41,21 @@ class PacerClockUi : public TimeOfDayClock {
 class ApplyToVirtualMouse : public ApplyRequester {
  public:
   ApplyToVirtualMouse(MouseRig& rig, CProList*& store) : rig_(rig), store_(store) {}
-  void RequestQuietApply(ApplyTarget t, std::uint32_t flags) override {
+  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
     requests.push_back({t, flags});
     if (t == ApplyTarget::kMouse) pending_.push_back(flags);
   }
   void RunPending() {
-    for (std::uint32_t flags : pending_)
+    for (ApplyFlags flags : pending_)
       if (store_ && store_->Current())
-        results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, static_cast<int>(flags)));
+        results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, flags));
     pending_.clear();
   }
-  std::vector<std::pair<ApplyTarget, std::uint32_t>> requests;
+  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
   std::vector<int> results;
 
  private:
-  std::vector<std::uint32_t> pending_;
+  std::vector<ApplyFlags> pending_;
   MouseRig& rig_;
   CProList*& store_;
 };

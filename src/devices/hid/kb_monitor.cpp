@@ -168,7 +168,7 @@ void SyncMode(int reported_mode, MouseProfileView* profile, DeviceEventView& vie
 }
 
 bool OnSwitchKeyMode(std::uintptr_t wParam, MouseProfileView* profile, CHidDrv* mouse,
-                     const std::function<void(int nFlag)>& request_apply, DeviceEventView& view) {
+                     const std::function<void(ApplyFlags nFlag)>& request_apply, DeviceEventView& view) {
   if (profile == nullptr) {
     g_pfnLog("OnSwitchKeyMode: no current profile");
     return false;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "devices/hid/hid_drv.h"
+#include "model/apply_flags.h"
 
 namespace nimbrel {
 
@@ -47,7 +48,7 @@ inline constexpr std::uint16_t kKbMonitorPidAlt = 0x002A;
 // before the next read, so that it never spins.
 inline constexpr int kKbMonitorRetryMs = 20;
 // Apply flags of a key-table switch: keys and general data, quietly.
-inline constexpr int kKeySwitchApplyFlags = 0x0003;
+inline constexpr ApplyFlags kKeySwitchApplyFlags = ApplyFlags::kKeys | ApplyFlags::kGeneral;
 // The mouse mode whose key table the switch keys choose (mode index).
 inline constexpr int kKeySwitchModeIndex = 1;
 
@@ -124,6 +125,6 @@ void SyncMode(int reported_mode, MouseProfileView* profile, DeviceEventView& vie
 // shown mode to index 1 with sending, and shows the table. Returns whether
 // the key table changed.
 bool OnSwitchKeyMode(std::uintptr_t table, MouseProfileView* profile, CHidDrv* mouse,
-                     const std::function<void(int nFlag)>& request_apply, DeviceEventView& view);
+                     const std::function<void(ApplyFlags nFlag)>& request_apply, DeviceEventView& view);
 
 }  // namespace nimbrel

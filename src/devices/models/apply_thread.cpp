@@ -36,13 +36,13 @@ struct ApplyRequest::Env {
   ProgressWindows* progress;
 };
 
-int FullApplyFlags(ApplyDevice device) {
+ApplyFlags FullApplyFlags(ApplyDevice device) {
   switch (device) {
     case ApplyDevice::kKeyboard: return kFullApplyKeyboard;
     case ApplyDevice::kMouse: return kFullApplyMouse;
     case ApplyDevice::kPad: return kFullApplyPad;
   }
-  return 0;
+  return {};
 }
 
 const char* ApplyOutcomeName(ApplyOutcome outcome) {
@@ -66,7 +66,7 @@ bool ApplyRequest::Busy() const {
   return busy_;
 }
 
-int ApplyRequest::PendingFlags() const {
+ApplyFlags ApplyRequest::PendingFlags() const {
   std::lock_guard lock(mutex_);
   return nFlag_;
 }
@@ -103,7 +103,7 @@ void ApplyRequest::Finish(std::uint64_t covered, ApplyOutcome outcome) {
 void ApplyRequest::Loop() {
   g_pfnLog("ApplyThread Start");
   for (;;) {
-    int flags = 0;
+    ApplyFlags flags;
     std::uint64_t covered = 0;
     {
       std::unique_lock lock(mutex_);
@@ -111,12 +111,12 @@ void ApplyRequest::Loop() {
       if (exit_) break;
       --requests_;
       flags = nFlag_;
-      nFlag_ = 0;
+      nFlag_ = {};
       covered = issued_;
       taken_ = covered;
-      if (flags != 0) busy_ = true;
+      if (!flags.Empty()) busy_ = true;
     }
-    if (flags == 0) {
+    if (flags.Empty()) {
       // An earlier run took this request's flags with its own.
       Finish(covered, ApplyOutcome::kPending);
       continue;
@@ -137,13 +137,13 @@ void ApplyRequest::Loop() {
   done_.notify_all();
 }
 
-void ApplyRequest::RunOnce(int nFlag) {
+void ApplyRequest::RunOnce(ApplyFlags nFlag) {
   Env& env = *env_;
   CHidDrv* drv = model->driver();
   const std::uint32_t hDevice = drv != nullptr ? drv->GetHandle() : 0;
 
   MessageSink* hWnd = nullptr;
-  if ((nFlag & 0x8000) != 0 && env.progress != nullptr) {
+  if (nFlag.Has(ApplyFlags::kProgress) && env.progress != nullptr) {
     hWnd = env.progress->FindProgressWindow();
     for (int i = 0; hWnd == nullptr && i < kFindTries; ++i) {
       env.pacer.Wait(kFindWaitMs);
@@ -151,7 +151,7 @@ void ApplyRequest::RunOnce(int nFlag) {
     }
   }
   const int bGoNoDev = env.gVar.nGoWithNoDev;
-  g_pfnLog("Start Apply: hDevice=0x%x, nFlag=0x%x, hWnd=0x%x, bGoNoDev=%x", hDevice, static_cast<unsigned>(nFlag),
+  g_pfnLog("Start Apply: hDevice=0x%x, nFlag=0x%x, hWnd=0x%x, bGoNoDev=%x", hDevice, static_cast<unsigned>(nFlag.Bits()),
            WindowNumber(hWnd), static_cast<unsigned>(bGoNoDev));
 
   if (hDevice == 0 && bGoNoDev == 0) {
@@ -208,7 +208,7 @@ void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, c
     block.msg = msg::kApplyProgress;
     block.device_ = device;
     block.requests_ = 0;
-    block.nFlag_ = 0;
+    block.nFlag_ = {};
     block.exit_ = false;
     block.busy_ = false;
     block.stopped_ = false;
@@ -220,16 +220,16 @@ void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, c
   block.thread_ = std::thread([&block] { block.Loop(); });
 }
 
-std::uint64_t RequestApply(ApplyRequest& block, int nFlag) {
+std::uint64_t RequestApply(ApplyRequest& block, ApplyFlags nFlag) {
   ProgressWindows* progress = nullptr;
   {
     std::lock_guard lock(block.mutex_);
     if (block.env_ == nullptr || block.stopped_) return 0;
-    const int full = FullApplyFlags(block.device_);
+    const ApplyFlags full = FullApplyFlags(block.device_);
     if (nFlag == full && block.device_ == ApplyDevice::kPad && block.busy_) {
       progress = block.env_->progress;
     } else {
-      block.nFlag_ |= nFlag == full ? nFlag : (nFlag & ~0x8000);
+      block.nFlag_ |= nFlag == full ? nFlag : nFlag.Quiet();
       ++block.requests_;
       ++block.issued_;
       const std::uint64_t ticket = block.issued_;

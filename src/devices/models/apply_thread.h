@@ -26,6 +26,7 @@
 #include "base/pacer.h"
 #include "base/user_prompts.h"
 #include "descriptions/global_settings.h"
+#include "model/apply_flags.h"
 #include "model/macro_list.h"
 #include "model/profile_record.h"
 
@@ -39,13 +40,9 @@ struct MacroLibrary;
 // system's close message).
 inline constexpr std::uint32_t kProgressCloseMessage = 0x0010;
 
-// Full applies as the Apply button requests them.
-inline constexpr int kFullApplyKeyboard = 0x8007;
-inline constexpr int kFullApplyMouse = 0x802F;
-inline constexpr int kFullApplyPad = 0x8007;
-
 enum class ApplyDevice { kKeyboard, kMouse, kPad };
-int FullApplyFlags(ApplyDevice device);
+// The Apply button's request for the device.
+ApplyFlags FullApplyFlags(ApplyDevice device);
 
 // The progress window as the apply sees it. The window that asked for the
 // apply (the main window's Apply button, the command line) opens its
@@ -71,7 +68,7 @@ struct ApplyEnv {
   // store's lock (whoever edits the lists holds that lock too). None: empty
   // lists.
   const MacroLibrary* macros = nullptr;
-  // None: no progress window ever (requests with 0x8000 run without one).
+  // None: no progress window ever (requests with kProgress run without one).
   ProgressWindows* progress = nullptr;
 };
 
@@ -101,7 +98,7 @@ class ApplyRequest {
   // 1 while an apply runs.
   bool Busy() const;
   // The flags waiting for the next run.
-  int PendingFlags() const;
+  ApplyFlags PendingFlags() const;
   // The outcome of the run that took the flags of request `ticket`; waits
   // for it. kStopped when the thread ends first.
   ApplyOutcome WaitFor(std::uint64_t ticket);
@@ -110,12 +107,12 @@ class ApplyRequest {
 
  private:
   friend void StartApplyThread(ApplyRequest&, CHidDev&, ApplyDevice, const ApplyEnv&);
-  friend std::uint64_t RequestApply(ApplyRequest&, int);
+  friend std::uint64_t RequestApply(ApplyRequest&, ApplyFlags);
   friend void StopApplyThread(ApplyRequest&);
   struct Env;
 
   void Loop();
-  void RunOnce(int nFlag);
+  void RunOnce(ApplyFlags nFlag);
   void Close(MessageSink* hWnd);
   void Finish(std::uint64_t covered, ApplyOutcome outcome);
 
@@ -126,7 +123,7 @@ class ApplyRequest {
   std::condition_variable wake_;  // requests and the exit signal
   std::condition_variable done_;  // finished runs
   int requests_ = 0;              // the semaphore's count
-  int nFlag_ = 0;                 // pending flags, or-ed
+  ApplyFlags nFlag_;              // pending flags, or-ed
   bool exit_ = false;
   bool busy_ = false;
   bool stopped_ = false;
@@ -141,10 +138,10 @@ class ApplyRequest {
 // stopped).
 void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, const ApplyEnv& env);
 // Posts a request. A full apply keeps its progress bit; every other
-// request is quiet (0x8000 cleared). The pad's full apply is dropped while
+// request is quiet (kProgress cleared). The pad's full apply is dropped while
 // the pad's block is busy, and the progress window it opened is closed at
 // once (returns 0 then). Otherwise the request's ticket for WaitFor.
-std::uint64_t RequestApply(ApplyRequest& block, int nFlag);
+std::uint64_t RequestApply(ApplyRequest& block, ApplyFlags nFlag);
 // Signals the thread to end and joins it; a running apply finishes first.
 void StopApplyThread(ApplyRequest& block);
 

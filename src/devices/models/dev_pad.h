@@ -19,7 +19,7 @@ class CDevPad : public CHidDev {
   void ResetProfile(ProfileRecord& profile) override;
   // Apply_PAD_STD with the model's driver when the pad family is 40; 0
   // otherwise.
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) override;
+  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
 
   // Sends the current effect as the pad's general data; 1 done, 0 failed.
   // Every apply sends the whole general data, whatever the flags.

@@ -62,11 +62,11 @@ class CDevTarn : public CHidDev {
   int StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) override;
   // ApplySetting with the model's driver, its pacer and the lists the apply
   // thread handed over.
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) override;
+  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
   int UpdateMatrix(int toMouse) override;
 
   // The whole keyboard apply; 1 done, 0 failed.
-  int ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, int nFlag);
+  int ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, ApplyFlags nFlag);
   // The key matrix with its Fn layer, gestures and macro pages. Buffer_IDs
   // are numbered on macros (when given) and set back to 0 at the end.
   KbMatrixBuild FillMatrix(const ProfileRecord& profile, MacroList* macros);

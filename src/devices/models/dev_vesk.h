@@ -28,7 +28,7 @@ class CDevVesk : public CHidDev {
   void SetSensor(ProfileRecord& profile, int sensor_id) override;
   MouseKeySet* GetKeyTable(ProfileRecord& profile, int mode, int set) override;
   int StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) override;
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) override;
+  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
 
   // The desktop's pointer settings (none: "not supported" in the log).
   void SetPointerSettings(PointerSettings* pointer) { m_pPointer = pointer; }
@@ -60,7 +60,7 @@ class CDevVesk : public CHidDev {
   int ModeCount() const;
 
  private:
-  int Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag);
+  int Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag);
   void WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const;
 
   PointerSettings* m_pPointer = nullptr;

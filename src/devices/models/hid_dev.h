@@ -17,6 +17,7 @@
 #include "descriptions/key_info.h"
 #include "devices/hid/hid_drv.h"
 #include "devices/hid/keyboard_protocol.h"
+#include "model/apply_flags.h"
 #include "model/key_context.h"
 #include "model/profile_defaults.h"
 #include "model/profile_record.h"
@@ -39,18 +40,6 @@ struct ModelServices {
   MouseDeviceState* mouseState = nullptr;
 };
 
-// Flags of an apply request (ApplyRequest::nFlag).
-namespace apply_flag {
-inline constexpr int kKeys = 0x0001;
-inline constexpr int kGeneral = 0x0002;
-inline constexpr int kKbLedMatrix = 0x0004;
-inline constexpr int kPointer = 0x0008;
-inline constexpr int kKbLedGroup = 0x0010;
-inline constexpr int kDebounce = 0x0020;
-inline constexpr int kLiftOff = 0x0040;
-inline constexpr int kProgress = 0x8000;
-}  // namespace apply_flag
-
 class CHidDev : public ProfileDefaults {
  public:
   // driver may be none (a model used for profile defaults only).
@@ -72,7 +61,8 @@ class CHidDev : public ProfileDefaults {
   virtual int StMacro_To_HdMacro(const StMacro& /*macro*/, std::span<std::uint8_t> /*out*/) { return 1; }
   // Slot 6: sends the profile to the device; 1 done, 0 failed. Progress
   // goes to hWnd (none: no progress window) as message msg.
-  virtual int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/, int /*nFlag*/) {
+  virtual int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/,
+                    ApplyFlags /*nFlag*/) {
     return 1;
   }
   // Slot 7: makes the profile's section fit another sensor.

@@ -54,7 +54,7 @@ pad::General CDevPad::FillGeneral(const ProfileRecord& profile, const pad::Gener
   return g;
 }
 
-int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int /*nFlag*/) {
+int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags /*nFlag*/) {
   if (!PadFwVariant(svc_.gVar).lighting_apply) return 0;
   return Apply_PAD_STD(profile, dynamic_cast<CDrvPad*>(m_pDrv.get()), m_pDrv ? &m_pDrv->pacer() : nullptr, hWnd,
                        msg);

@@ -319,7 +319,7 @@ std::array<std::uint8_t, kKbLedPairBytes> CDevTarn::LedMatrixPair(const ProfileR
   return out;
 }
 
-int CDevTarn::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) {
+int CDevTarn::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) {
   KbApplyIo io;
   io.drv = dynamic_cast<CDrvTarn*>(m_pDrv.get());
   io.pacer = m_pDrv ? &m_pDrv->pacer() : nullptr;
@@ -329,7 +329,7 @@ int CDevTarn::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32
   return ApplySetting(profile, io, nFlag);
 }
 
-int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, int nFlag) {
+int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, ApplyFlags nFlag) {
   if (profile.id.get() == 0) return 0;
   const KeyboardDescription& kb = svc_.desc.Kb;
   MessageSink* hWnd = io.hWnd;
@@ -355,7 +355,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
   const int effect = CurrentEffect(profile);
   const bool per_key = effect == kb.VorirerIndex;
   keyboard::TarnConfig block{};
-  if (nFlag & apply_flag::kGeneral) {
+  if (nFlag.Has(ApplyFlags::kGeneral)) {
     const auto read = drv ? drv->ReadConfig() : std::nullopt;
     if (!read) {
       g_pfnLog("GetProfile error, err=0x%x", err());
@@ -388,10 +388,10 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
     progress(40);
   }
 
-  if ((nFlag & (apply_flag::kKbLedMatrix | apply_flag::kKbLedGroup)) && per_key) {
+  if (nFlag.Has(ApplyFlags::kKbLedMatrix | ApplyFlags::kKbLedGroup) && per_key) {
     const int groups = GroupCount();
     int first = 0, last = (groups + 1) / 2;
-    if (nFlag & apply_flag::kKbLedGroup) {
+    if (nFlag.Has(ApplyFlags::kKbLedGroup)) {
       const int cur = profile.Keyboard().nCurGameGroup.get();
       first = (cur < groups ? cur : 0) / 2;
       last = std::min(first + 1, last);
@@ -411,7 +411,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
     }
   }
 
-  if (nFlag & apply_flag::kKeys) {
+  if (nFlag.Has(ApplyFlags::kKeys)) {
     KbMatrixBuild build = FillMatrix(profile, io.macros);
     const int pages = (build.nMacros + kKbMacrosPerPage - 1) / kKbMacrosPerPage;
     for (int p = 0; p < pages; ++p) {
@@ -469,7 +469,7 @@ int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, in
     wait(10);
   }
 
-  if (nFlag & apply_flag::kGeneral) {
+  if (nFlag.Has(ApplyFlags::kGeneral)) {
     if (debug) {
       HexDump(block.data(), kConfigGlobalBytes, 0, "Cfg(Save-Global):");
       HexDump(block.data() + kConfigGlobalBytes, block.size() - kConfigGlobalBytes, 0, "Cfg(Save-Pro1):");

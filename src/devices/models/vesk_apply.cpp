@@ -694,11 +694,12 @@ void CDevVesk::ApplySystem(const MouseModeBlock& block) {
   }
 }
 
-int CDevVesk::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) {
+int CDevVesk::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) {
   return Apply_M_STD_Vesk_1(profile, hWnd, msg, nFlag);
 }
 
-int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, int nFlag) {
+int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg,
+                                 ApplyFlags nFlag) {
   g_pfnLog("Apply_M_STD_Vesk_1");
   auto* drv = dynamic_cast<CDrvVesk*>(m_pDrv.get());
   // Buffer numbers live for one apply; the reset mark for the next one.
@@ -723,7 +724,6 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   const MouseSection& ms = profile.Mouse();
   const bool reset = m_bReset != 0;
   const int c = ModeCount();
-  const int flag = nFlag & 0x7FFF;
 
   // The current mode must be one the mouse keeps; otherwise mode 0 is
   // written and selected.
@@ -756,7 +756,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   };
 
   std::array<KeyMatrix, kProfileMouseModes> matrices{};
-  if (nFlag & 0x0001) {
+  if (nFlag.Has(ApplyFlags::kKeys)) {
     for (int m = 0; m < c; ++m) {
       const MouseModeBlock& block = ms.mode[m];
       const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
@@ -834,9 +834,9 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   }
   Progress(hWnd, msg, 40);
 
-  const bool keys_only = flag == 0x0001 && !variant.gun_capable;
+  const bool keys_only = nFlag.Only(ApplyFlags::kKeys) && !variant.gun_capable;
   if (!keys_only) {
-    if ((nFlag & 0x0020) && !Ms.DebounceUi.empty()) {
+    if (nFlag.Has(ApplyFlags::kDebounce) && !Ms.DebounceUi.empty()) {
       // A choice outside the choices offered (or without a hardware value)
       // takes the default choice; without a value for that either, nothing
       // is sent.
@@ -856,16 +856,16 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
       } else {
         g_pfnLog("SetDebounce: no hardware value for choice %d, not sent", choice);
       }
-      if (flag == 0x0020) return done();
+      if (nFlag.Only(ApplyFlags::kDebounce)) return done();
     }
     const int step = 50 / static_cast<int>(modes.size());
     int progress = 40;
     for (const int mode : modes) {
       const MouseModeBlock& block = ms.mode[mode];
       g_pfnLog("Writing Mode %x -----------", static_cast<unsigned>(mode + 1));
-      if ((nFlag & 0x0008) && Ms.ShowSYS != 0) {
+      if (nFlag.Has(ApplyFlags::kPointer) && Ms.ShowSYS != 0) {
         ApplySystem(block);
-        if (flag == 0x0008) return done();
+        if (nFlag.Only(ApplyFlags::kPointer)) return done();
       }
       pacer.Wait(30);
       mouse::GeneralPage data{};
@@ -887,7 +887,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
       } else if (failed("Get general data error, err=0x%x")) {
         return 0;
       }
-      if ((nFlag & 0x0040) && Ms.LOD != 0 && Ms.LODType == 1) {
+      if (nFlag.Has(ApplyFlags::kLiftOff) && Ms.LOD != 0 && Ms.LODType == 1) {
         pacer.Wait(20);
         const std::uint8_t value = CurrentLodValue(block);
         g_pfnLog("SetLOD2: nLod=%d, nFixLine=%d", value, 0);
@@ -895,9 +895,9 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
           g_pfnLog("SetLOD2: %d, err=0x%x", value, static_cast<unsigned>(drv->LastError()));
           if (!go_on) return 0;
         }
-        if (flag == 0x0040) return done();
+        if (nFlag.Only(ApplyFlags::kLiftOff)) return done();
       }
-      if ((nFlag & 0x0002) || ((nFlag & 0x0040) && Ms.LODType == 0)) {
+      if (nFlag.Has(ApplyFlags::kGeneral) || (nFlag.Has(ApplyFlags::kLiftOff) && Ms.LODType == 0)) {
         FillGeneral(ms, mode, data, reset);
         g_pfnLog("General(Save):-------------");
         HexDump(data.data(), 140, 16, nullptr);
@@ -906,7 +906,7 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
           if (failed("SetProfile, err=0x%x")) return 0;
         }
       }
-      if (nFlag & 0x0001) {
+      if (nFlag.Has(ApplyFlags::kKeys)) {
         if (auto gun = BuildGunData(ms, mode, matrices[mode])) {
           g_pfnLog("SetGunData------");
           HexDump(gun->data(), gun->size() * 4, 16, nullptr);

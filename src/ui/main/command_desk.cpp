@@ -176,7 +176,7 @@ std::optional<MouseDeviceState> CommandDesk::MouseState() {
   return *hub->MouseState();
 }
 
-std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, int flags, bool reset,
+std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, ApplyFlags flags, bool reset,
                                                const std::array<int, mouse::kModeCount>* dpi_levels) {
   ApplyRequest* block = nullptr;
   std::uint64_t ticket = 0;
@@ -194,7 +194,7 @@ std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, int flags, bo
                                                         : static_cast<CHidDev*>(models.pad.get());
     if (reset && model) model->m_bReset = 1;
     // Quiet: the user is at the terminal, not at the window.
-    ticket = hub->RequestApply(device, flags & ~0x8000);
+    ticket = hub->RequestApply(device, flags.Quiet());
   });
   if (!ok) return ApplyOutcome::kStopped;
   if (block == nullptr) return std::nullopt;

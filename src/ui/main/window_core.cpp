@@ -153,8 +153,8 @@ ApplyDevice WindowCore::DeviceOf(ApplyTarget target) {
   }
 }
 
-void WindowCore::RequestQuietApply(ApplyTarget target, std::uint32_t flags) {
-  if (hub_) hub_->RequestApply(DeviceOf(target), static_cast<int>(flags & ~0x8000u));
+void WindowCore::RequestQuietApply(ApplyTarget target, ApplyFlags flags) {
+  if (hub_) hub_->RequestApply(DeviceOf(target), flags.Quiet());
 }
 
 bool WindowCore::IsApplying(ApplyTarget target) const {

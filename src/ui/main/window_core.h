@@ -82,7 +82,7 @@ class WindowCore : public ApplyRequester {
   StoreSync& sync() { return *sync_; }
 
   // ApplyRequester: the pages' quiet applies go to the device's apply thread.
-  void RequestQuietApply(ApplyTarget target, std::uint32_t flags) override;
+  void RequestQuietApply(ApplyTarget target, ApplyFlags flags) override;
   bool IsApplying(ApplyTarget target) const override;
 
   static ApplyDevice DeviceOf(ApplyTarget target);
