@@ -117,7 +117,7 @@ struct Session::World {
     if (!PumpOne()) return false;
     // A key set that changed is applied to the mouse at once.
     if (view.key_tables != shown) {
-      if (ApplyRequest* block = hub->Block(ApplyDevice::kMouse)) block->WaitIdle();
+      if (ApplyRequest* block = hub->Block(DeviceRole::kMouse)) block->WaitIdle();
     }
     return true;
   }
@@ -194,7 +194,7 @@ void Session::Settle() {
   World& w = *world_;
   if (!w.ok) return;
   w.PumpWaiting();
-  for (ApplyDevice device : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) {
+  for (DeviceRole device : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad}) {
     if (ApplyRequest* block = w.hub->Block(device)) block->WaitIdle();
   }
   w.PumpWaiting();

@@ -35,25 +35,24 @@ int RunApply(Invocation& inv) {
              << "\n";
     return 2;
   }
-  if (device != "all" && device != "mouse" && device != "keyboard" && device != "pad") {
+  if (device != "all" && FamilyNamed(device) == nullptr) {
     *inv.err << "nimbrelctl apply: --device takes mouse, keyboard, pad or all\n";
     return 2;
   }
   ProfileSession s(inv, {});
   if (!s.ok()) return 1;
-  constexpr ApplyDevice kAll[] = {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad};
   // Only the devices applied to are looked for: --device pad leaves the
   // mouse and the keyboard alone.
   DeviceApply devices(inv, s, {});
   if (!devices.ok()) return 1;
-  for (ApplyDevice kind : kAll)
-    if (device == "all" || device == DeviceName(kind)) devices.Open(kind);
+  for (const DeviceFamily& family : DeviceFamilies())
+    if (device == "all" || device == family.name) devices.Open(family.role);
   ProgressBar bar(*inv.err);
   int failures = 0;
-  for (ApplyDevice kind : kAll) {
-    const char* name = DeviceName(kind);
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    const char* name = family.name;
     if (device != "all" && device != name) continue;
-    const auto outcome = devices.Run(kind, flags.value_or(FullApplyFlags(kind)), reset, &bar);
+    const auto outcome = devices.Run(family.role, flags.value_or(family.full_apply), reset, &bar);
     if (!outcome) {
       if (device != "all") {
         *inv.err << "nimbrelctl apply: no " << name << " is configured\n";

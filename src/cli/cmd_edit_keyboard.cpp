@@ -252,7 +252,7 @@ int RunKb(Invocation& inv) {
   const std::string sub = inv.args[0];
   inv.args.erase(inv.args.begin());
   const LightOptions o(inv.args);
-  EditSession s(inv, ApplyDevice::kKeyboard);
+  EditSession s(inv, DeviceRole::kKeyboard);
   if (!s.ok()) return s.failure();
   if (s.session().app().gVar().nKbFw == 0) return s.Refuse("no keyboard is configured");
   if (sub == "key" && !inv.args.empty()) {
@@ -274,7 +274,7 @@ int RunKb(Invocation& inv) {
 
 int RunPad(Invocation& inv) {
   const LightOptions o(inv.args);
-  EditSession s(inv, ApplyDevice::kPad);
+  EditSession s(inv, DeviceRole::kPad);
   if (!s.ok()) return s.failure();
   if (inv.args.size() != 3 || inv.args[0] != "light" || inv.args[1] != "set")
     return s.UsageError("usage: pad light set EFFECT [--speed 1..3] [--brightness 20|50|70|100] [--direction cw|ccw] [--colours RRGGBB,...]");

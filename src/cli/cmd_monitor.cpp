@@ -257,7 +257,7 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
     // that the script goes on from a settled mouse.
     const int shown = monitor.view().key_tables();
     if (!monitor.Pump(Clock::now() + kEventWait, true)) return false;
-    ApplyRequest* block = monitor.hub().Block(ApplyDevice::kMouse);
+    ApplyRequest* block = monitor.hub().Block(DeviceRole::kMouse);
     if (block && monitor.view().key_tables() != shown) {
       out << "mouse apply: " << ApplyOutcomeName(block->WaitIdle()) << "\n" << std::flush;
     }

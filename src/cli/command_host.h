@@ -29,7 +29,7 @@ class CommandHost {
   // dpi_levels: the mouse's current DPI level per mode as the command left
   // them (the host's mouse takes them before the apply); reset marks the
   // model for a full reset. None when the device is not configured.
-  virtual std::optional<ApplyOutcome> Apply(ApplyDevice device, ApplyFlags flags, bool reset,
+  virtual std::optional<ApplyOutcome> Apply(DeviceRole device, ApplyFlags flags, bool reset,
                                             const std::array<int, mouse::kModeCount>* dpi_levels) = 0;
   // Sets the mouse to mode index m as the mode buttons do; false when the
   // mouse did not take it (or there is none).

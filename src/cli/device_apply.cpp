@@ -22,16 +22,7 @@ void ProgressBar::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr
   err_ << "\r[" << std::string(pct / 5, '#') << std::string(20 - pct / 5, '.') << "] " << pct << "%" << std::flush;
 }
 
-const char* DeviceName(ApplyDevice device) {
-  switch (device) {
-    case ApplyDevice::kMouse: return "mouse";
-    case ApplyDevice::kKeyboard: return "keyboard";
-    case ApplyDevice::kPad: return "pad";
-  }
-  return "?";
-}
-
-DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::initializer_list<ApplyDevice> devices)
+DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::initializer_list<DeviceRole> devices)
     : session_(session), host_(inv.host) {
   if (host_ != nullptr) {
     // The window's mouse has been found already; its levels are what an
@@ -53,14 +44,14 @@ DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::in
                                                                : PointerSettingsStore::kDesktop);
     session.models().mouse->SetPointerSettings(pointer_.get());
   }
-  for (ApplyDevice device : devices) Open(device);
+  for (DeviceRole device : devices) Open(device);
 }
 
-void DeviceApply::Open(ApplyDevice device) {
+void DeviceApply::Open(DeviceRole device) {
   if (!ok() || host_ != nullptr) return;
   const DeviceModels& models = session_.models();
   switch (device) {
-    case ApplyDevice::kMouse:
+    case DeviceRole::kMouse:
       if (!models.mouse || !drivers_.mouse) return;
       mouse_found_ = drivers_.mouse->FindDev() == 1;
       // The program keeps one record of the mouse state, which discovery
@@ -69,12 +60,12 @@ void DeviceApply::Open(ApplyDevice device) {
       if (mouse_found_) session_.mouse_state() = *drivers_.mouse_state;
       models.mouse->SetDriver(std::move(drivers_.mouse));
       return;
-    case ApplyDevice::kKeyboard:
+    case DeviceRole::kKeyboard:
       if (!models.keyboard || !drivers_.keyboard) return;
       drivers_.keyboard->FindDev();
       models.keyboard->SetDriver(std::move(drivers_.keyboard));
       return;
-    case ApplyDevice::kPad:
+    case DeviceRole::kPad:
       if (!models.pad || !drivers_.pad) return;
       drivers_.pad->FindDev();
       models.pad->SetDriver(std::move(drivers_.pad));
@@ -91,24 +82,16 @@ DeviceApply::~DeviceApply() {
   if (models.mouse) models.mouse->SetPointerSettings(nullptr);
 }
 
-CHidDev* DeviceApply::Model(ApplyDevice device) const {
-  const DeviceModels& models = session_.models();
-  switch (device) {
-    case ApplyDevice::kMouse: return models.mouse.get();
-    case ApplyDevice::kKeyboard: return models.keyboard.get();
-    case ApplyDevice::kPad: return models.pad.get();
-  }
-  return nullptr;
-}
+CHidDev* DeviceApply::Model(DeviceRole device) const { return session_.models().Get(device); }
 
-std::optional<ApplyOutcome> DeviceApply::Run(ApplyDevice device, ApplyFlags flags, bool reset,
+std::optional<ApplyOutcome> DeviceApply::Run(DeviceRole device, ApplyFlags flags, bool reset,
                                              ProgressWindows* progress) {
   if (host_ != nullptr) {
     if (Model(device) == nullptr) return std::nullopt;
     // What the command changed is saved by now.
     session_.ReleaseStoreLock();
     return host_->Apply(device, flags, reset,
-                        device == ApplyDevice::kMouse ? &session_.mouse_state().g_nCurDpiLevel : nullptr);
+                        device == DeviceRole::kMouse ? &session_.mouse_state().g_nCurDpiLevel : nullptr);
   }
   Open(device);
   CHidDev* model = Model(device);
@@ -128,8 +111,8 @@ int DeviceApply::SendMode(int m) {
     session_.ReleaseStoreLock();
     return host_->SendMode(m) ? 1 : 0;
   }
-  Open(ApplyDevice::kMouse);
-  CHidDev* model = Model(ApplyDevice::kMouse);
+  Open(DeviceRole::kMouse);
+  CHidDev* model = Model(DeviceRole::kMouse);
   CHidDrv* drv = model != nullptr ? model->driver() : nullptr;
   if (drv == nullptr) return 0;
   if (!drv->SetMode(m, 0, 0)) {

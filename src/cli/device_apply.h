@@ -6,7 +6,7 @@
 //
 //   DeviceApply devices(inv, session);          // opens and finds the devices
 //   if (!devices.ok()) return 1;
-//   auto outcome = devices.Run(ApplyDevice::kMouse, kApplyGeneral);   // a quiet apply
+//   auto outcome = devices.Run(DeviceRole::kMouse, kApplyGeneral);   // a quiet apply
 #pragma once
 
 #include <initializer_list>
@@ -47,8 +47,8 @@ class DeviceApply {
   // sends back as the current level. ok() is false when the backend could
   // not be opened (printed).
   DeviceApply(const Invocation& inv, ProfileSession& session,
-              std::initializer_list<ApplyDevice> devices = {ApplyDevice::kMouse, ApplyDevice::kKeyboard,
-                                                            ApplyDevice::kPad});
+              std::initializer_list<DeviceRole> devices = {DeviceRole::kMouse, DeviceRole::kKeyboard,
+                                                            DeviceRole::kPad});
   // Takes the drivers back from the models: they use the backend, which
   // ends with this object.
   ~DeviceApply();
@@ -57,19 +57,19 @@ class DeviceApply {
 
   bool ok() const { return backend_ != nullptr || host_ != nullptr; }
   // The model of a device, none when it is not configured.
-  CHidDev* Model(ApplyDevice device) const;
+  CHidDev* Model(DeviceRole device) const;
   // Whether discovery found the mouse.
   bool MouseFound() const { return mouse_found_; }
 
   // Looks for one more device (once; later calls do nothing): hands its
   // model the driver with the device found.
-  void Open(ApplyDevice device);
+  void Open(DeviceRole device);
 
   // Runs one request with these flags on the device's apply thread and
   // waits for it (beside a window: on the window's, after giving up the
   // store lock, so that the window can take in what the command saved) (opening the device first when it was not); progress goes to `progress` (none: no progress window,
   // as for every quiet request). None when the device is not configured.
-  std::optional<ApplyOutcome> Run(ApplyDevice device, ApplyFlags flags, bool reset = false,
+  std::optional<ApplyOutcome> Run(DeviceRole device, ApplyFlags flags, bool reset = false,
                                   ProgressWindows* progress = nullptr);
 
   // Sets the mouse to mode index m (0-based), as the main window's mode
@@ -87,8 +87,5 @@ class DeviceApply {
   // The desktop's pointer settings, which the mouse model applies.
   std::unique_ptr<PointerSettings> pointer_;
 };
-
-// "mouse", "keyboard", "pad".
-const char* DeviceName(ApplyDevice device);
 
 }  // namespace nimbrel::cli

@@ -27,7 +27,7 @@ std::string DanglingOption(const std::vector<std::string>& args) {
 
 }  // namespace
 
-EditSession::EditSession(Invocation& inv, ApplyDevice device)
+EditSession::EditSession(Invocation& inv, DeviceRole device)
     : inv_(inv), want_apply_(TakeFlag(inv.args, "--apply")), session_(inv, {}) {
   if (!session_.ok()) return;
   if (const std::string e = DanglingOption(inv.args); !e.empty()) {
@@ -41,7 +41,7 @@ EditSession::EditSession(Invocation& inv, ApplyDevice device)
     return;
   }
   if (want_apply_) {
-    devices_ = std::make_unique<DeviceApply>(inv, session_, std::initializer_list<ApplyDevice>{device});
+    devices_ = std::make_unique<DeviceApply>(inv, session_, std::initializer_list<DeviceRole>{device});
     if (!devices_->ok()) return;
   }
   settings_ = session_.app().gVar();
@@ -53,19 +53,6 @@ EditSession::EditSession(Invocation& inv, ApplyDevice device)
   editor_ = std::make_unique<ProfileEditor>(*pro, settings_, session_.app().descriptions(), session_.keys().macros,
                                             &apply_, &session_.mouse_state().g_nCurDpiLevel);
 }
-
-namespace {
-
-ApplyDevice DeviceOf(ApplyTarget t) {
-  switch (t) {
-    case ApplyTarget::kMouse: return ApplyDevice::kMouse;
-    case ApplyTarget::kKeyboard: return ApplyDevice::kKeyboard;
-    case ApplyTarget::kPad: return ApplyDevice::kPad;
-  }
-  return ApplyDevice::kMouse;
-}
-
-}  // namespace
 
 int EditSession::Refuse(const std::string& text) {
   *inv_.err << "nimbrelctl: " << text << "\n";
@@ -102,8 +89,7 @@ int EditSession::Finish(const EditResult& r, bool in_profile) {
   if (!want_apply_ || !devices_) return 0;
   if (apply_.requests().empty()) *inv_.out << "Nothing to apply: this change is not sent to a device.\n";
   int failed = 0;
-  for (const auto& [target, flags] : apply_.requests()) {
-    const ApplyDevice device = DeviceOf(target);
+  for (const auto& [device, flags] : apply_.requests()) {
     // Quiet: no progress window, as the pages' immediate applies.
     const auto outcome = devices_->Run(device, flags);
     *inv_.out << DeviceName(device) << ": " << (outcome ? ApplyOutcomeName(*outcome) : "not configured") << "\n";
@@ -117,9 +103,9 @@ int EditSession::Finish(const EditResult& r, bool in_profile) {
 
 int EditSession::SendMode(int m) {
   if (!devices_)
-    devices_ = std::make_unique<DeviceApply>(inv_, session_, std::initializer_list<ApplyDevice>{ApplyDevice::kMouse});
+    devices_ = std::make_unique<DeviceApply>(inv_, session_, std::initializer_list<DeviceRole>{DeviceRole::kMouse});
   if (!devices_->ok()) return 1;
-  if (devices_->Model(ApplyDevice::kMouse) == nullptr) {
+  if (devices_->Model(DeviceRole::kMouse) == nullptr) {
     *inv_.err << "nimbrelctl: no mouse is configured, so the mode was not sent\n";
     return 1;
   }

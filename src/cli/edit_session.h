@@ -18,11 +18,11 @@ namespace nimbrel::cli {
 // device as the apply threads do.
 class CollectingApply : public ApplyRequester {
  public:
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override { flags_[t] |= flags; }
-  const std::map<ApplyTarget, ApplyFlags>& requests() const { return flags_; }
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override { flags_[t] |= flags; }
+  const std::map<DeviceRole, ApplyFlags>& requests() const { return flags_; }
 
  private:
-  std::map<ApplyTarget, ApplyFlags> flags_;
+  std::map<DeviceRole, ApplyFlags> flags_;
 };
 
 class EditSession {
@@ -32,7 +32,7 @@ class EditSession {
   // is opened and looked for before the edit, so that a mouse edit sees the
   // mouse's current DPI levels as the pages do; no other device is touched
   // unless the edit asks for an apply to it.
-  explicit EditSession(Invocation& inv, ApplyDevice device = ApplyDevice::kMouse);
+  explicit EditSession(Invocation& inv, DeviceRole device = DeviceRole::kMouse);
   bool ok() const { return session_.ok() && editor_ != nullptr; }
   // The exit code when ok() is false: 2 when the command line could not
   // be read (an option without its value), 1 otherwise.

@@ -138,17 +138,10 @@ int DeviceHub::Start() {
   }
 
   // Every configured family needs its device object.
-  const struct {
-    int fw;
-    const void* object;
-    const char* text;
-  } checks[] = {{gVar_.nMsFw, models_.mouse.get(), "No Mouse Assigned"},
-                {gVar_.nKbFw, models_.keyboard.get(), "No Keyboard Assigned"},
-                {gVar_.nPadFw, models_.pad.get(), "No Mouse Pad Assigned"}};
-  for (const auto& c : checks) {
-    if (c.fw != 0 && c.object == nullptr) {
-      g_pfnLog("DeviceHub: %s", c.text);
-      prompts_.MessageBox("Error", c.text);
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    if (family.configured(gVar_) && models_.Get(family.role) == nullptr) {
+      g_pfnLog("DeviceHub: %s", family.missing_text);
+      prompts_.MessageBox("Error", family.missing_text);
       return -1;
     }
   }
@@ -173,9 +166,8 @@ int DeviceHub::Start() {
 
   // One apply thread per device object.
   const ApplyEnv env{gVar_, prompts_, pacer_, data_.store, data_.macros, data_.progress};
-  if (models_.mouse) StartApplyThread(mouse_apply_, *models_.mouse, ApplyDevice::kMouse, env);
-  if (models_.keyboard) StartApplyThread(keyboard_apply_, *models_.keyboard, ApplyDevice::kKeyboard, env);
-  if (models_.pad) StartApplyThread(pad_apply_, *models_.pad, ApplyDevice::kPad, env);
+  for (const DeviceFamily& family : DeviceFamilies())
+    if (CHidDev* model = models_.Get(family.role)) StartApplyThread(apply_[RoleIndex(family.role)], *model, family.role, env);
 
   // The key-switch keys: the profiles, the monitor handle, then the thread
   // that reads it.
@@ -221,9 +213,7 @@ void DeviceHub::Shutdown() {
     service_->Stop();
     service_.reset();
   }
-  StopApplyThread(mouse_apply_);
-  StopApplyThread(keyboard_apply_);
-  StopApplyThread(pad_apply_);
+  for (const DeviceFamily& family : DeviceFamilies()) StopApplyThread(apply_[RoleIndex(family.role)]);
   g_pfnLog("DeviceHub: every thread joined");
   // Nothing posts any more; what still waits is dropped.
   queue_.Close();
@@ -297,11 +287,11 @@ bool DeviceHub::ReapplyOnArrival() const { return reapply_ && reapply_->Enabled(
 
 void DeviceHub::NotePlugForReapply(const std::string& device_name, bool arrived) {
   if (!reapply_) return;
-  std::optional<ApplyDevice> device;
+  std::optional<DeviceRole> device;
   switch (MatchDevice(device_name, change_)) {
-    case PlugMatch::kMouse: device = ApplyDevice::kMouse; break;
-    case PlugMatch::kKeyboard: device = ApplyDevice::kKeyboard; break;
-    case PlugMatch::kPad: device = ApplyDevice::kPad; break;
+    case PlugMatch::kMouse: device = DeviceRole::kMouse; break;
+    case PlugMatch::kKeyboard: device = DeviceRole::kKeyboard; break;
+    case PlugMatch::kPad: device = DeviceRole::kPad; break;
     case PlugMatch::kNone: break;
   }
   // A device without a model of its own (the combo's switch keyboard) has
@@ -316,8 +306,8 @@ void DeviceHub::NotePlugForReapply(const std::string& device_name, bool arrived)
 
 void DeviceHub::ReapplyDue() {
   if (!reapply_) return;
-  for (ApplyDevice device : reapply_->TakeDue()) {
-    const char* name = device == ApplyDevice::kMouse ? "mouse" : device == ApplyDevice::kKeyboard ? "keyboard" : "pad";
+  for (DeviceRole device : reapply_->TakeDue()) {
+    const char* name = DeviceName(device);
     if (!Connected(device)) {
       g_pfnLog("ReapplyOnArrival: the %s is not connected, nothing sent", name);
       continue;
@@ -346,37 +336,25 @@ MouseProfileView* DeviceHub::CurrentMouse() {
   return &*current_view_;
 }
 
-CHidDev* DeviceHub::Model(ApplyDevice device) const {
-  switch (device) {
-    case ApplyDevice::kMouse: return models_.mouse.get();
-    case ApplyDevice::kKeyboard: return models_.keyboard.get();
-    case ApplyDevice::kPad: return models_.pad.get();
-  }
-  return nullptr;
-}
+CHidDev* DeviceHub::Model(DeviceRole device) const { return models_.Get(device); }
 
-ApplyRequest* DeviceHub::Block(ApplyDevice device) {
+ApplyRequest* DeviceHub::Block(DeviceRole device) {
   if (!Model(device) || !started_) return nullptr;
-  switch (device) {
-    case ApplyDevice::kMouse: return &mouse_apply_;
-    case ApplyDevice::kKeyboard: return &keyboard_apply_;
-    case ApplyDevice::kPad: return &pad_apply_;
-  }
-  return nullptr;
+  return &apply_[RoleIndex(device)];
 }
 
-std::uint64_t DeviceHub::RequestApply(ApplyDevice device, ApplyFlags nFlag) {
+std::uint64_t DeviceHub::RequestApply(DeviceRole device, ApplyFlags nFlag) {
   ApplyRequest* block = Block(device);
   if (!block || ShuttingDown()) return 0;
   return nimbrel::RequestApply(*block, nFlag);
 }
 
-bool DeviceHub::Connected(ApplyDevice device) const {
+bool DeviceHub::Connected(DeviceRole device) const {
   const CHidDev* model = Model(device);
   return model && model->driver() && model->driver()->GetHandle() != 0;
 }
 
-std::uint64_t DeviceHub::ResetDevice(ApplyDevice device) {
+std::uint64_t DeviceHub::ResetDevice(DeviceRole device) {
   CHidDev* model = Model(device);
   ProfileRecord* record = CurrentRecord();
   if (!model || !record) return 0;
@@ -386,13 +364,13 @@ std::uint64_t DeviceHub::ResetDevice(ApplyDevice device) {
     record->SetSoundPath((data_.store->folders().exe_dir / "DrvSound.wav").string());
     model->ResetProfile(*record);
     model->m_bReset = 1;
-    if (device == ApplyDevice::kMouse) {
+    if (device == DeviceRole::kMouse) {
       data_.store->ResetKey2(*record);
       const SensorCfg* cfg = descriptions_.pSensorCfg();
       if (cfg && cfg->nDefLevel >= 0 && drivers_.mouse_state) drivers_.mouse_state->g_nCurDpiLevel.fill(cfg->nDefLevel);
     }
   }
-  if (device == ApplyDevice::kMouse) view_.ModeChanged(record->Mouse().nCurMode);
+  if (device == DeviceRole::kMouse) view_.ModeChanged(record->Mouse().nCurMode);
   g_pfnLog("DeviceHub: reset of device %d", static_cast<int>(device));
   if (!Connected(device) && gVar_.nApplyNow == 0) return 0;
   return RequestFullApply(device);
@@ -433,7 +411,7 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
     case msg::kSwitchKey:
       if (data_.store) lock = data_.store->Lock();
       OnSwitchKeyMode(
-          m.wParam, CurrentMouse(), devices_.mouse, [this](ApplyFlags nFlag) { RequestApply(ApplyDevice::kMouse, nFlag); },
+          m.wParam, CurrentMouse(), devices_.mouse, [this](ApplyFlags nFlag) { RequestApply(DeviceRole::kMouse, nFlag); },
           *hub_view_);
       break;
     case kDeviceChangeMessage: {
@@ -454,8 +432,8 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
     case kResumeMessage:
       g_pfnLog("DeviceHub: the system resumed");
       if (reapply_) {
-        std::vector<ApplyDevice> devices;
-        for (ApplyDevice d : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad})
+        std::vector<DeviceRole> devices;
+        for (DeviceRole d : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad})
           if (Model(d)) devices.push_back(d);
         reapply_->Resumed(devices);
       }

@@ -17,6 +17,7 @@
 // thread ever runs on a freed driver or model and an event that arrives
 // during shutdown is dropped.
 #pragma once
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -155,19 +156,19 @@ class DeviceHub {
   // --- applies (main thread) ---
   // The device's request block; none when the device is not configured or
   // the hub is not started.
-  ApplyRequest* Block(ApplyDevice device);
+  ApplyRequest* Block(DeviceRole device);
   // Posts a request to the device's apply thread; its ticket, 0 when none.
-  std::uint64_t RequestApply(ApplyDevice device, ApplyFlags nFlag);
+  std::uint64_t RequestApply(DeviceRole device, ApplyFlags nFlag);
   // The Apply button: a full apply of the device (mouse 0x802F, keyboard
   // and pad 0x8007).
-  std::uint64_t RequestFullApply(ApplyDevice device) { return RequestApply(device, FullApplyFlags(device)); }
+  std::uint64_t RequestFullApply(DeviceRole device) { return RequestApply(device, FullApplyFlags(device)); }
   // The Reset button once the user agreed: the current profile takes the
   // bundled sound and the device's defaults (the mouse also its template
   // keys and the default DPI level in every mode), the model is marked for
   // a full reset, and when the device is connected or ApplyNow is set a
   // full apply is requested (its ticket; 0 when none was requested).
-  std::uint64_t ResetDevice(ApplyDevice device);
-  bool Connected(ApplyDevice device) const;
+  std::uint64_t ResetDevice(DeviceRole device);
+  bool Connected(DeviceRole device) const;
 
   // --- the combo keyboard ---
   // Opens the monitor handle (the old one closed first) and puts the
@@ -193,7 +194,7 @@ class DeviceHub {
   // The mouse side of the current profile, none without one.
   MouseProfileView* CurrentMouse();
   ProfileRecord* CurrentRecord() const;
-  CHidDev* Model(ApplyDevice device) const;
+  CHidDev* Model(DeviceRole device) const;
   void ReleaseDevices();
   void HandleDeviceChange(const std::string& device_name, bool arrived);
   // The re-apply rule's side of the hub.
@@ -215,9 +216,8 @@ class DeviceHub {
   HubDrivers devices_;
   DeviceModels models_;
   std::unique_ptr<CHidDev> switch_model_;
-  ApplyRequest mouse_apply_;
-  ApplyRequest keyboard_apply_;
-  ApplyRequest pad_apply_;
+  // One apply thread per role, indexed by RoleIndex.
+  std::array<ApplyRequest, kDeviceRoleCount> apply_;
   bool started_ = false;
   std::unique_ptr<KbMonitor> kb_monitor_;
   std::unique_ptr<ServiceThread> service_;

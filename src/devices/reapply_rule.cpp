@@ -4,7 +4,7 @@
 
 namespace nimbrel {
 
-ApplyFlags ReapplyFlags(ApplyDevice device) { return FullApplyFlags(device).Quiet(); }
+ApplyFlags ReapplyFlags(DeviceRole device) { return FullApplyFlags(device).Quiet(); }
 
 ReapplyRule::ReapplyRule(std::chrono::milliseconds settle, std::function<void()> due)
     : settle_(settle), due_(std::move(due)) {}
@@ -24,7 +24,7 @@ bool ReapplyRule::Enabled() const {
   return enabled_;
 }
 
-void ReapplyRule::Schedule(ApplyDevice device) {
+void ReapplyRule::Schedule(DeviceRole device) {
   deadline_[Index(device)] = Clock::now() + settle_;
   // The thread starts with the first event, so a hub with the option off
   // never has one.
@@ -32,31 +32,31 @@ void ReapplyRule::Schedule(ApplyDevice device) {
   wake_.notify_all();
 }
 
-void ReapplyRule::Arrived(ApplyDevice device) {
+void ReapplyRule::Arrived(DeviceRole device) {
   std::lock_guard lock(mutex_);
   if (enabled_ && !stop_) Schedule(device);
 }
 
-void ReapplyRule::Left(ApplyDevice device) {
+void ReapplyRule::Left(DeviceRole device) {
   std::lock_guard lock(mutex_);
   deadline_[Index(device)].reset();
   wake_.notify_all();
 }
 
-void ReapplyRule::Resumed(const std::vector<ApplyDevice>& devices) {
+void ReapplyRule::Resumed(const std::vector<DeviceRole>& devices) {
   std::lock_guard lock(mutex_);
   if (!enabled_ || stop_) return;
-  for (ApplyDevice device : devices) Schedule(device);
+  for (DeviceRole device : devices) Schedule(device);
 }
 
-std::vector<ApplyDevice> ReapplyRule::TakeDue() {
-  std::vector<ApplyDevice> due;
+std::vector<DeviceRole> ReapplyRule::TakeDue() {
+  std::vector<DeviceRole> due;
   std::lock_guard lock(mutex_);
   const auto now = Clock::now();
   for (int i = 0; i < kDevices; ++i) {
     if (deadline_[i] && *deadline_[i] <= now) {
       deadline_[i].reset();
-      due.push_back(static_cast<ApplyDevice>(i));
+      due.push_back(static_cast<DeviceRole>(i));
     }
   }
   wake_.notify_all();

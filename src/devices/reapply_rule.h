@@ -31,7 +31,7 @@ inline constexpr int kReapplySettleMs = 2000;
 
 // The request a re-apply posts: the device's full apply without the
 // progress window (mouse 0x002F, keyboard and pad 0x0007).
-ApplyFlags ReapplyFlags(ApplyDevice device);
+ApplyFlags ReapplyFlags(DeviceRole device);
 
 class ReapplyRule {
  public:
@@ -45,21 +45,21 @@ class ReapplyRule {
   bool Enabled() const;
 
   // Main thread. Ignored while off.
-  void Arrived(ApplyDevice device);
-  void Left(ApplyDevice device);
-  void Resumed(const std::vector<ApplyDevice>& devices);
+  void Arrived(DeviceRole device);
+  void Left(DeviceRole device);
+  void Resumed(const std::vector<DeviceRole>& devices);
 
   // Main thread: the devices whose settle time is over, each once.
-  std::vector<ApplyDevice> TakeDue();
+  std::vector<DeviceRole> TakeDue();
 
   // Joins the timer thread; nothing is due afterwards. Idempotent.
   void Stop();
 
  private:
   using Clock = std::chrono::steady_clock;
-  static constexpr int kDevices = 3;
-  static int Index(ApplyDevice device) { return static_cast<int>(device); }
-  void Schedule(ApplyDevice device);  // with mutex_ held
+  static constexpr int kDevices = kDeviceRoleCount;
+  static int Index(DeviceRole device) { return RoleIndex(device); }
+  void Schedule(DeviceRole device);  // with mutex_ held
   void Loop();
 
   const std::chrono::milliseconds settle_;

@@ -60,7 +60,7 @@ bool ProfileEditor::HoldsGun(const KeyInfo& ki) const {
   return ki.kind() == kKindBullet || ki.FunID.get() == kFunGunPreset;
 }
 
-void ProfileEditor::ApplyNow(ApplyTarget t, ApplyFlags flags) {
+void ProfileEditor::ApplyNow(DeviceRole t, ApplyFlags flags) {
   if (gVar_.nApplyNow != 0 && apply_) apply_->RequestQuietApply(t, flags);
 }
 
@@ -216,7 +216,7 @@ EditResult ProfileEditor::StoreMouseKey(int slot, KeyInfo ki) {
     }
     Slot(mode, slot) = ki;
   }
-  ApplyNow(ApplyTarget::kMouse, kApplyKeys);
+  ApplyNow(DeviceRole::kMouse, kApplyKeys);
   return EditResult::Stored();
 }
 
@@ -228,7 +228,7 @@ EditResult ProfileEditor::SwitchKeyMode(int k) {
     r = EditResult::Stored();
   }
   g_pfnLog("SwitchKeyMode to 0x%x", k);
-  if (apply_) apply_->RequestQuietApply(ApplyTarget::kMouse, CountGunKeys() > 0 ? kApplyKeysGuns : kApplyKeys);
+  if (apply_) apply_->RequestQuietApply(DeviceRole::kMouse, CountGunKeys() > 0 ? kApplyKeysGuns : kApplyKeys);
   return r;
 }
 
@@ -285,7 +285,7 @@ EditResult ProfileEditor::SetDpiLevel(int level, const DpiLevelEdit& e) {
       if (found >= 0) (*cur_dpi_level_)[static_cast<std::size_t>(mode)] = found;
     }
   }
-  ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  ApplyNow(DeviceRole::kMouse, kApplyGeneral);
   return EditResult::Stored();
 }
 
@@ -299,7 +299,7 @@ EditResult ProfileEditor::SetSeparateXY(bool separate) {
       if (lv.nDpiY.get() != lv.nDpiX.get()) lv.nDpiY = lv.nDpiX;
     }
   }
-  ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  ApplyNow(DeviceRole::kMouse, kApplyGeneral);
   return EditResult::Stored();
 }
 
@@ -309,7 +309,7 @@ EditResult ProfileEditor::SetCurrentDpiLevel(int level) {
     return EditResult::RefusedLiteral("This DPI level is switched off");
   if (!cur_dpi_level_) return EditResult::Unchanged();
   (*cur_dpi_level_)[static_cast<std::size_t>(CurrentMode())] = level;
-  ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  ApplyNow(DeviceRole::kMouse, kApplyGeneral);
   return EditResult::Stored();
 }
 
@@ -333,7 +333,7 @@ EditResult ProfileEditor::SetReportRate(int code) {
   const auto rates = OfferedRates();
   if (!Contains(rates, code)) return EditResult::RefusedLiteral("The mouse does not offer this report rate");
   Mode().nReportRate = code;
-  ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  ApplyNow(DeviceRole::kMouse, kApplyGeneral);
   return EditResult::Stored();
 }
 
@@ -353,7 +353,7 @@ EditResult ProfileEditor::SetPointer(const PointerValues& v) {
   if (v.dbl_click_ms) mb.nDblClickTime = *v.dbl_click_ms;
   if (v.precision) mb.bEnhancePrecision = *v.precision ? 1 : 0;
   if (v.trails) mb.nTrails = *v.trails;
-  ApplyNow(ApplyTarget::kMouse, kApplySystem);
+  ApplyNow(DeviceRole::kMouse, kApplySystem);
   return EditResult::Stored();
 }
 
@@ -362,7 +362,7 @@ EditResult ProfileEditor::SetLodLevel(int level) {
   if (n == 0) return EditResult::RefusedLiteral("The mouse has no lift-off setting");
   if (level < 0 || level >= n) return EditResult::RefusedLiteral("No such lift-off level");
   Mode().nLodLevel = static_cast<std::uint8_t>(level);
-  ApplyNow(ApplyTarget::kMouse, kApplyLod);
+  ApplyNow(DeviceRole::kMouse, kApplyLod);
   return EditResult::Stored();
 }
 
@@ -381,7 +381,7 @@ EditResult ProfileEditor::SetDebounce(int index) {
   if (choices.empty()) return EditResult::RefusedLiteral("The mouse has no debounce setting");
   if (index < 0 || index >= static_cast<int>(choices.size())) return EditResult::RefusedLiteral("No such debounce time");
   pro_.Mouse().nDebounce = index;
-  ApplyNow(ApplyTarget::kMouse, kApplyDebounce);
+  ApplyNow(DeviceRole::kMouse, kApplyDebounce);
   return EditResult::Stored();
 }
 
@@ -450,7 +450,7 @@ EditResult ProfileEditor::StoreKeyboardKey(int slot, const KeyInfo& result, cons
   cur.ModVk = result.ModVk;
   const std::string name = names ? GetKeyName(cur, *names) : std::string();
   g_pfnLog("Key[%d][%d] set to %s (funid=0x%08x)", kb.nKeyTable.get(), slot, name.c_str(), cur.FunID.get());
-  ApplyNow(ApplyTarget::kKeyboard, kApplyKeys);
+  ApplyNow(DeviceRole::kKeyboard, kApplyKeys);
   return EditResult::Stored();
 }
 
@@ -477,7 +477,7 @@ EditResult ProfileEditor::StoreKeyboardFnKey(int slot, const KeyInfo& result, co
   fn.ModVk = result.ModVk;
   const std::string name = names ? GetKeyName(ToKeyInfo(fn), *names) : std::string();
   g_pfnLog("Fn Key[%d][%d] set to %s (funid=0x%08x)", kb.nKeyTable.get(), slot, name.c_str(), fn.FunID.get());
-  ApplyNow(ApplyTarget::kKeyboard, kApplyKeys);
+  ApplyNow(DeviceRole::kKeyboard, kApplyKeys);
   return EditResult::Stored();
 }
 
@@ -530,7 +530,7 @@ EditResult ProfileEditor::SetKeyboardLight(const KbLightEdit& e) {
   if (e.effect && !e.speed && !e.brightness && !e.direction && !e.option && !e.colour &&
       (g < kbd.CustomGp[0] || g > kbd.CustomGp[1]))
     flags = kApplyGeneral;
-  ApplyNow(ApplyTarget::kKeyboard, flags);
+  ApplyNow(DeviceRole::kKeyboard, flags);
   return EditResult::Stored();
 }
 
@@ -539,7 +539,7 @@ EditResult ProfileEditor::SelectColourGroup(int group) {
   if (group < 0 || group >= groups) return EditResult::RefusedLiteral("No such colour group");
   pro_.Keyboard().nCurGameGroup = static_cast<std::uint16_t>(group);
   const bool inside = group >= desc_.Kb.CustomGp[0] && group <= desc_.Kb.CustomGp[1];
-  ApplyNow(ApplyTarget::kKeyboard, inside ? kApplyKbKeyColours : kApplyGeneral);
+  ApplyNow(DeviceRole::kKeyboard, inside ? kApplyKbKeyColours : kApplyGeneral);
   return EditResult::Stored();
 }
 
@@ -549,7 +549,7 @@ EditResult ProfileEditor::SetGroupKeyColour(int group, int matrix_index, std::ui
   const int limit = desc_.Kb.NoColorKey < 0 ? kColourGroupSlots : std::min(desc_.Kb.NoColorKey, kColourGroupSlots);
   if (matrix_index < 0 || matrix_index >= limit) return EditResult::RefusedLiteral("This key takes no colour");
   pro_.Keyboard().groupColour[static_cast<std::size_t>(group)][static_cast<std::size_t>(matrix_index)] = colour & 0xFFFFFF;
-  ApplyNow(ApplyTarget::kKeyboard, kApplyKbKeyColours);
+  ApplyNow(DeviceRole::kKeyboard, kApplyKbKeyColours);
   return EditResult::Stored();
 }
 
@@ -588,7 +588,7 @@ EditResult ProfileEditor::SetPadLight(const PadLightEdit& e) {
   // Asked for even while the pad is being written: the apply thread joins
   // the requests and writes this change after the running apply, so the pad
   // never keeps an older state than the one the page shows as sent.
-  ApplyNow(ApplyTarget::kPad, kApplyGeneral);
+  ApplyNow(DeviceRole::kPad, kApplyGeneral);
   return EditResult::Stored();
 }
 

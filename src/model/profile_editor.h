@@ -22,6 +22,7 @@
 #include "descriptions/global_settings.h"
 #include "descriptions/key_info.h"
 #include "model/apply_flags.h"
+#include "model/device_role.h"
 #include "model/key_context.h"
 #include "model/profile_record.h"
 
@@ -42,16 +43,13 @@ struct EditResult {
   static EditResult RefusedLiteral(std::string text) { return {EditStatus::kRefused, {}, std::move(text)}; }
 };
 
-// Which device an apply request goes to.
-enum class ApplyTarget { kMouse, kKeyboard, kPad };
-
 // Quiet (no progress window) apply requests of the pages.
 class ApplyRequester {
  public:
   virtual ~ApplyRequester() = default;
-  virtual void RequestQuietApply(ApplyTarget target, ApplyFlags flags) = 0;
+  virtual void RequestQuietApply(DeviceRole target, ApplyFlags flags) = 0;
   // Whether an apply of that device is running.
-  virtual bool IsApplying(ApplyTarget) const { return false; }
+  virtual bool IsApplying(DeviceRole) const { return false; }
 };
 
 // Pointer values of a mode; an empty field is left as it is.
@@ -246,7 +244,7 @@ class ProfileEditor {
   EditResult SetSingleLight(const MouseLightEdit& e, const MouseLightControls& c);
   EditResult SetTwoLight(const MouseLightEdit& e, const MouseLightControls& c);
   EditResult CheckKeyboardMacro(const KeyInfo& result) const;
-  void ApplyNow(ApplyTarget t, ApplyFlags flags);
+  void ApplyNow(DeviceRole t, ApplyFlags flags);
 
   ProfileRecord& pro_;
   const GlobalSettings& gVar_;

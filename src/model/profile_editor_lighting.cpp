@@ -189,7 +189,7 @@ EditResult ProfileEditor::SetMouseLight(const MouseLightEdit& e) {
   EditResult r = page == MouseLightPage::kTwoLight    ? SetTwoLight(e, c)
                  : page == MouseLightPage::kSingleLight ? SetSingleLight(e, c)
                                                         : SetStandardLight(e, c);
-  if (r.stored()) ApplyNow(ApplyTarget::kMouse, kApplyGeneral);
+  if (r.stored()) ApplyNow(DeviceRole::kMouse, kApplyGeneral);
   return r;
 }
 

@@ -62,7 +62,7 @@ class HubReapply : public ::testing::Test {
     set.access->SetPlugObserver([this](const VirtualPlugEvent& e) { hub->PostDeviceChange(e.device_name, e.plugged); });
     ASSERT_EQ(hub->Start(), 7);
     // What a full apply leaves in the pad: the current profile's pad data.
-    ASSERT_EQ(hub->Block(ApplyDevice::kPad)->WaitFor(hub->RequestFullApply(ApplyDevice::kPad)), ApplyOutcome::kApplied);
+    ASSERT_EQ(hub->Block(DeviceRole::kPad)->WaitFor(hub->RequestFullApply(DeviceRole::kPad)), ApplyOutcome::kApplied);
     applied_pad = set.pad->State().general;
   }
   ~HubReapply() override {
@@ -85,7 +85,7 @@ class HubReapply : public ::testing::Test {
   // Long enough for the settle time to run out and the apply to finish.
   void Settle() {
     PumpFor(std::chrono::milliseconds(kSettleMs * 3));
-    for (ApplyDevice d : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) hub->Block(d)->WaitIdle();
+    for (DeviceRole d : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad}) hub->Block(d)->WaitIdle();
   }
   std::size_t Reapplies(const std::string& device) const {
     std::size_t n = 0;

@@ -117,7 +117,7 @@ TEST_F(HubTest, StartsInOrderAndShutdownJoinsEveryThreadBeforeReleasing) {
   ASSERT_NE(store->Current(), nullptr);  // loaded for the switch keys
   EXPECT_EQ(store->mouse(), hub->Models().mouse.get());
   ASSERT_NE(hub->SwitchKeyboard(), nullptr);
-  ASSERT_NE(hub->Block(ApplyDevice::kPad), nullptr);
+  ASSERT_NE(hub->Block(DeviceRole::kPad), nullptr);
   hub->Shutdown();
   hub->Shutdown();
   EXPECT_EQ(store->mouse(), nullptr);  // no model the hub freed stays behind
@@ -156,7 +156,7 @@ TEST_F(HubTest, SwitchKeyChangesTheProfileOnTheMainThreadAndApplies) {
   EXPECT_EQ(set.mouse->State().mode, 2);  // the mouse was set to the second mode
   EXPECT_EQ(view.key_tables, std::vector<int>{2});
   EXPECT_EQ(view.mode_changes, std::vector<int>{1});
-  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitIdle(), kMouseApplied);
+  EXPECT_EQ(hub->Block(DeviceRole::kMouse)->WaitIdle(), kMouseApplied);
   EXPECT_GT(set.mouse->State().matrix_writes[1], writes);
   EXPECT_TRUE(log.Contains("SwitchKeyMode to 0x2"));
   // The same key again in the same mode: nothing to do.
@@ -248,13 +248,13 @@ TEST_F(HubOtherKeyboardTest, AKeyboardUnderAnotherIdIsNeitherMonitoredNorSwitche
 
 TEST_F(HubTest, ApplyAndResetRequests) {
   ASSERT_EQ(hub->Start(), 7);
-  ApplyRequest* pad = hub->Block(ApplyDevice::kPad);
-  EXPECT_EQ(pad->WaitFor(hub->RequestFullApply(ApplyDevice::kPad)), ApplyOutcome::kApplied);
+  ApplyRequest* pad = hub->Block(DeviceRole::kPad);
+  EXPECT_EQ(pad->WaitFor(hub->RequestFullApply(DeviceRole::kPad)), ApplyOutcome::kApplied);
   EXPECT_TRUE(log.Contains("nFlag=0x8007"));
   store->Current()->Mouse().mode[0].nReportRate = 0x125;
-  const std::uint64_t ticket = hub->ResetDevice(ApplyDevice::kMouse);
+  const std::uint64_t ticket = hub->ResetDevice(DeviceRole::kMouse);
   ASSERT_NE(ticket, 0u);
-  EXPECT_EQ(hub->Block(ApplyDevice::kMouse)->WaitFor(ticket), kMouseApplied);
+  EXPECT_EQ(hub->Block(DeviceRole::kMouse)->WaitFor(ticket), kMouseApplied);
   EXPECT_NE(store->Current()->Mouse().mode[0].nReportRate, 0x125);
   EXPECT_NE(store->Current()->SoundPath().find("DrvSound.wav"), std::string::npos);
   EXPECT_EQ(hub->Models().mouse->m_bReset, 0);
@@ -262,7 +262,7 @@ TEST_F(HubTest, ApplyAndResetRequests) {
   // Unplugged and ApplyNow not set: the defaults, but no apply.
   set.pad->Unplug();
   ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
-  EXPECT_EQ(hub->ResetDevice(ApplyDevice::kPad), 0u);
+  EXPECT_EQ(hub->ResetDevice(DeviceRole::kPad), 0u);
 }
 
 }  // namespace

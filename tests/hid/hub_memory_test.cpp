@@ -108,7 +108,7 @@ class HubMemory : public ::testing::Test {
       case 7:
         if (i % 64 == 7) {
           ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[i % 3]) && PumpOne());
-          hub->Block(ApplyDevice::kMouse)->WaitIdle();
+          hub->Block(DeviceRole::kMouse)->WaitIdle();
         } else {
           ASSERT_TRUE(set.mouse->NotifyDpi(1 + i % 4) && PumpOne());
         }
@@ -117,7 +117,7 @@ class HubMemory : public ::testing::Test {
   }
   std::size_t SettledHeap() {
     PumpWaiting();
-    for (ApplyDevice device : {ApplyDevice::kMouse, ApplyDevice::kKeyboard, ApplyDevice::kPad}) {
+    for (DeviceRole device : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad}) {
       hub->Block(device)->WaitIdle();
     }
     return ReadProcessMemory().live_heap;

@@ -17,9 +17,9 @@ using test::Fun;
 
 class RecordingApply : public ApplyRequester {
  public:
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override { requests.push_back({t, flags}); }
-  bool IsApplying(ApplyTarget t) const override { return t == ApplyTarget::kPad && pad_busy; }
-  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override { requests.push_back({t, flags}); }
+  bool IsApplying(DeviceRole t) const override { return t == DeviceRole::kPad && pad_busy; }
+  std::vector<std::pair<DeviceRole, ApplyFlags>> requests;
   bool pad_busy = false;
 };
 
@@ -613,7 +613,7 @@ TEST_F(EditorFixture, KeyboardAndPadLighting) {
   // Asked for even while the pad is being written: the apply thread joins it
   // to the running one, so the change reaches the pad afterwards.
   ASSERT_EQ(apply.requests.size(), 1u);
-  EXPECT_EQ(apply.requests[0], std::make_pair(ApplyTarget::kPad, kApplyGeneral));
+  EXPECT_EQ(apply.requests[0], std::make_pair(DeviceRole::kPad, kApplyGeneral));
   EXPECT_TRUE(ed.SetPadLight(Edit<PadLightEdit>([](auto& e) {
                 e.effect = 3;
                 e.colours = std::vector<std::uint32_t>(7, 0x112233);
@@ -638,7 +638,7 @@ TEST_F(EditorFixture, NoApplyWithoutApplyNow) {
   gVar.nApplyNow = 1;
   EXPECT_TRUE(ed.StoreMouseKey(2, Fun(1, kIdBack)).stored());
   ASSERT_EQ(apply.requests.size(), 1u);
-  EXPECT_EQ(apply.requests[0], std::make_pair(ApplyTarget::kMouse, kApplyKeys));
+  EXPECT_EQ(apply.requests[0], std::make_pair(DeviceRole::kMouse, kApplyKeys));
 }
 
 }  // namespace

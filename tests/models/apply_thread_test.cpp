@@ -114,7 +114,7 @@ struct Fixture {
     library.macros.AddMacro(mac);
     progress.window = &window;
   }
-  void Start(ApplyDevice device = ApplyDevice::kMouse) {
+  void Start(DeviceRole device = DeviceRole::kMouse) {
     StartApplyThread(block, model, device, ApplyEnv{gVar, prompts, pacer, &store, &library, &progress});
   }
   FakeDrv& drv() { return static_cast<FakeDrv&>(*model.driver()); }
@@ -224,7 +224,7 @@ TEST(ApplyThread, ProgressBitSurvivesALaterQuietRequest) {
 TEST(ApplyThread, PadFullRequestIsDroppedWhileBusyAndItsWindowCloses) {
   Fixture t;
   t.model.hold = true;
-  t.Start(ApplyDevice::kPad);
+  t.Start(DeviceRole::kPad);
   RequestApply(t.block, ApplyFlags::kGeneral);
   t.model.WaitRunning();
   EXPECT_EQ(RequestApply(t.block, kFullApplyPad), 0u);

@@ -116,7 +116,7 @@ TEST(VeskApplySystem, RunsOnItsThreadWhileTheMainThreadEdits) {
   store.SelectProfile(store.AddProfileCopy(*r.pro)->id);
 
   ApplyRequest block;
-  StartApplyThread(block, *r.model, ApplyDevice::kMouse, ApplyEnv{r.gVar, r.prompts, r.pacer, &store, &library});
+  StartApplyThread(block, *r.model, DeviceRole::kMouse, ApplyEnv{r.gVar, r.prompts, r.pacer, &store, &library});
   std::uint64_t last = 0;
   for (int i = 0; i < 20; ++i) {
     last = RequestApply(block, kFullApplyMouse);

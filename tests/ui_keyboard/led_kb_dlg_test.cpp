@@ -79,7 +79,7 @@ TEST(LedKbPage, PickingAnEffectStoresAppliesAndPreviews) {
   f.Choose(f.page->EffectCombo(), 4);  // slot 4: effect 1, static
   EXPECT_EQ(f.Kb().nKbLedEffect().get(), 4);
   ASSERT_FALSE(f.apply.requests.empty());
-  EXPECT_EQ(f.apply.requests.back(), std::make_pair(ApplyTarget::kKeyboard, kApplyKbEffect));
+  EXPECT_EQ(f.apply.requests.back(), std::make_pair(DeviceRole::kKeyboard, kApplyKbEffect));
   EXPECT_GT(f.keyboard->State().config_writes, writes);
   EXPECT_EQ(f.keyboard->State().config[5], 4 + f.desc.Kb.EffectBase);
   // Static: brightness, option, colour; no speed, no direction.
@@ -102,7 +102,7 @@ TEST(LedKbPage, SlidersCommitWithFlags2) {
   Pump();
   EXPECT_EQ(f.Kb().effect[0].nSpeed.get(), 3);
   ASSERT_EQ(f.apply.requests.size(), 1u);
-  EXPECT_EQ(f.apply.requests[0], std::make_pair(ApplyTarget::kKeyboard, kApplyGeneral));
+  EXPECT_EQ(f.apply.requests[0], std::make_pair(DeviceRole::kKeyboard, kApplyGeneral));
   EXPECT_EQ(f.picture->Preview().Interval(), 18);  // kind 5 at speed 3
 }
 
@@ -140,7 +140,7 @@ TEST(LedKbPage, CustomEffectPaintsKeysByClickAndBand) {
   EXPECT_EQ(f.GroupColour(cell), first != 0 ? 0u : 0x00FF00u);
   EXPECT_EQ(f.picture->Cell(cell).colour, f.GroupColour(cell));
   ASSERT_FALSE(f.apply.requests.empty());
-  EXPECT_EQ(f.apply.requests.back(), std::make_pair(ApplyTarget::kKeyboard, kApplyKbKeyColours));
+  EXPECT_EQ(f.apply.requests.back(), std::make_pair(DeviceRole::kKeyboard, kApplyKbKeyColours));
   // A band over the corners of Q W E (cells 39..41) paints the brush.
   f.Band({f.picture->Cell(39).rc.left + 2, f.picture->Cell(39).rc.top - 1},
          {f.picture->Cell(41).rc.right - 2, f.picture->Cell(41).rc.bottom + 1});
@@ -164,14 +164,14 @@ TEST(LedKbPage, GroupsOutsideTheCustomRangeTakeNoPainting) {
   f.apply.requests.clear();
   f.Choose(f.page->GroupCombo(), 0);
   EXPECT_EQ(f.Kb().nCurGameGroup.get(), 0);
-  EXPECT_EQ(f.apply.requests.back(), std::make_pair(ApplyTarget::kKeyboard, kApplyGeneral));
+  EXPECT_EQ(f.apply.requests.back(), std::make_pair(DeviceRole::kKeyboard, kApplyGeneral));
   EXPECT_FALSE(f.picture->BandAllowed());
   EXPECT_FALSE(f.page->BrushSwatch()->isVisibleTo(f.page));
   const std::uint32_t before = f.GroupColour(59);
   f.ClickPicture(f.CentreOf(59));
   EXPECT_EQ(f.GroupColour(59), before);
   f.Choose(f.page->GroupCombo(), 2);
-  EXPECT_EQ(f.apply.requests.back(), std::make_pair(ApplyTarget::kKeyboard, kApplyKbKeyColours));
+  EXPECT_EQ(f.apply.requests.back(), std::make_pair(DeviceRole::kKeyboard, kApplyKbKeyColours));
   EXPECT_TRUE(f.picture->BandAllowed());
 }
 

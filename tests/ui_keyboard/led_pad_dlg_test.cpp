@@ -105,7 +105,7 @@ TEST(LedPadPage, ChangesReachThePadAndJoinARunningApply) {
   Pump();
   EXPECT_EQ(f.PadSec().effect[0].nBrightness.get(), 0x70);
   ASSERT_EQ(f.apply.requests.size(), 1u);  // asked for: the apply thread runs it after the one running
-  EXPECT_EQ(f.apply.requests[0], std::make_pair(ApplyTarget::kPad, kApplyGeneral));
+  EXPECT_EQ(f.apply.requests[0], std::make_pair(DeviceRole::kPad, kApplyGeneral));
 }
 
 TEST(LedPadPage, LoadShowsTheStoredRecordAndDirection) {

@@ -39,13 +39,13 @@ struct NullSink : MessageSink {
 // the current profile.
 class ApplyToVirtualDevices : public ApplyRequester {
  public:
-  std::function<void(ApplyTarget, ApplyFlags)> run;
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
+  std::function<void(DeviceRole, ApplyFlags)> run;
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override {
     requests.push_back({t, flags});
     if (run) run(t, flags);
   }
-  bool IsApplying(ApplyTarget t) const override { return t == ApplyTarget::kPad && pad_busy; }
-  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
+  bool IsApplying(DeviceRole t) const override { return t == DeviceRole::kPad && pad_busy; }
+  std::vector<std::pair<DeviceRole, ApplyFlags>> requests;
   bool pad_busy = false;
 };
 
@@ -102,15 +102,15 @@ struct LedPages : WithApp {
     store->NewProfile(*fresh, "P1");
     ProfileRecord* p = store->AddProfileCopy(*fresh);
     store->SelectProfile(p->id);
-    apply.run = [this](ApplyTarget t, ApplyFlags flags) {
-      if (t == ApplyTarget::kKeyboard) {
+    apply.run = [this](DeviceRole t, ApplyFlags flags) {
+      if (t == DeviceRole::kKeyboard) {
         KbApplyIo io;
         io.drv = kb_drv;
         io.pacer = &pacer;
         io.hWnd = &sink;
         io.macros = &macros;
         kb_model->ApplySetting(Pro(), io, flags);
-      } else if (t == ApplyTarget::kPad) {
+      } else if (t == DeviceRole::kPad) {
         pad_model->Apply_PAD_STD(Pro(), pad_drv, &pacer, &sink, msg::kApplyProgress);
       }
     };

@@ -16,9 +16,9 @@ namespace {
 class RigApply : public ApplyRequester {
  public:
   RigApply(test::MouseRig& rig, CProList& store) : rig_(rig), store_(store) {}
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override {
     requests.push_back(flags);
-    if (t != ApplyTarget::kMouse) return;
+    if (t != DeviceRole::kMouse) return;
     *rig_.pro = *store_.Current();
     results.push_back(rig_.Apply(flags));
   }

@@ -26,8 +26,8 @@ namespace nimbrel::test {
 
 class RecordingApply : public ApplyRequester {
  public:
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override { requests.push_back({t, flags}); }
-  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override { requests.push_back({t, flags}); }
+  std::vector<std::pair<DeviceRole, ApplyFlags>> requests;
 };
 
 class FakeKeyPopups : public KeyPopups {

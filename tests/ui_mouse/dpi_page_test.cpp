@@ -191,7 +191,7 @@ TEST(DpiPage, ApplyNowSendsTheCommittedValueToTheMouse) {
   r.PressTile(3);
   r.CommitOnSlider(r.page->SliderX(), 12000);
   ASSERT_FALSE(r.apply.requests.empty());
-  EXPECT_EQ(r.apply.requests.back(), (std::pair{ApplyTarget::kMouse, kApplyGeneral}));
+  EXPECT_EQ(r.apply.requests.back(), (std::pair{DeviceRole::kMouse, kApplyGeneral}));
   EXPECT_EQ(r.apply.results.back(), 1);
   const auto code = DpiToHwCode(r.rig.desc.sensorTable, 0x3360, 12000);
   const VirtualMouseState state = r.rig.mouse->State();

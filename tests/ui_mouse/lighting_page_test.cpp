@@ -181,7 +181,7 @@ TEST(StandardLightPage, PickingAnEffectStoresItAndApplyNowReachesTheMouse) {
   EXPECT_EQ(r.Mode().nLedEffect.get(), 2);
   EXPECT_EQ(r.page->SelectedEffect(), 2);
   ASSERT_FALSE(r.apply.results.empty());
-  EXPECT_EQ(r.apply.requests.back(), (std::pair{ApplyTarget::kMouse, kApplyGeneral}));
+  EXPECT_EQ(r.apply.requests.back(), (std::pair{DeviceRole::kMouse, kApplyGeneral}));
   EXPECT_EQ(r.apply.results.back(), 1);
   EXPECT_GT(r.rig.mouse->State().general_writes[0], writes);
 }

@@ -41,9 +41,9 @@ class PacerClockUi : public TimeOfDayClock {
 class ApplyToVirtualMouse : public ApplyRequester {
  public:
   ApplyToVirtualMouse(MouseRig& rig, CProList*& store) : rig_(rig), store_(store) {}
-  void RequestQuietApply(ApplyTarget t, ApplyFlags flags) override {
+  void RequestQuietApply(DeviceRole t, ApplyFlags flags) override {
     requests.push_back({t, flags});
-    if (t == ApplyTarget::kMouse) pending_.push_back(flags);
+    if (t == DeviceRole::kMouse) pending_.push_back(flags);
   }
   void RunPending() {
     for (ApplyFlags flags : pending_)
@@ -51,7 +51,7 @@ class ApplyToVirtualMouse : public ApplyRequester {
         results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, flags));
     pending_.clear();
   }
-  std::vector<std::pair<ApplyTarget, ApplyFlags>> requests;
+  std::vector<std::pair<DeviceRole, ApplyFlags>> requests;
   std::vector<int> results;
 
  private:

@@ -39,7 +39,7 @@ TEST(RatePage, OffersTheSensorsRatesAndStoresTheChoice) {
   SendUiMessage(combo, msg::kMenuChoice, 0x250, 0);
   Pump();
   EXPECT_EQ(m.Mode().nReportRate.get(), 0x250);
-  EXPECT_EQ(m.apply.requests.back(), (std::pair{ApplyTarget::kMouse, kApplyGeneral}));
+  EXPECT_EQ(m.apply.requests.back(), (std::pair{DeviceRole::kMouse, kApplyGeneral}));
   EXPECT_EQ(m.apply.results.back(), 1);
   // A stored rate no item has leaves the drop-down as it was.
   m.Mode().nReportRate = 0x777;
@@ -150,7 +150,7 @@ TEST(SysPage, PointerSlidersStoreTheirTableValuesWithFlags8) {
   EXPECT_EQ(r.page->PrecisionBox()->IsChecked(), precision != 0);
   r.Click(r.page->PrecisionBox());
   EXPECT_EQ(r.Mode().bEnhancePrecision.get(), precision != 0 ? 0 : 1);
-  for (const auto& req : r.apply.requests) EXPECT_EQ(req, (std::pair{ApplyTarget::kMouse, kApplySystem}));
+  for (const auto& req : r.apply.requests) EXPECT_EQ(req, (std::pair{DeviceRole::kMouse, kApplySystem}));
   EXPECT_EQ(r.apply.requests.size(), 3u);
 }
 

@@ -39,7 +39,7 @@ TEST_F(UnplugApplyVm, KeyboardFailsCleanlyThenIsFoundAgainAndApplies) {
   MacroLibrary library;
   library.macros.AddMacro(test::FullApplyMacro());
   ApplyRequest block;
-  StartApplyThread(block, *r.model, ApplyDevice::kKeyboard,
+  StartApplyThread(block, *r.model, DeviceRole::kKeyboard,
                    ApplyEnv{r.gVar, r.prompts, r.pacer, &store, &library, nullptr});
 
   // Out right after the effect colours (their 40 ms wait): the macro page

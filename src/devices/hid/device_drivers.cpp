@@ -21,7 +21,7 @@ DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& pr
     drivers.mouse = std::make_unique<CDrvVesk>(access, pacer, prompts, MakeMouseDrvConfig(d.Ms, gVar),
                                                *drivers.mouse_sensors, *drivers.mouse_state);
   }
-  if (gVar.nKbFw == kKbFwTarn) drivers.keyboard = std::make_unique<CDrvTarn>(access, pacer, Ids(d.Kb.VID, d.Kb.PID));
+  if (gVar.nKbFw == kKbFwFirstFamily) drivers.keyboard = std::make_unique<CDrvTarn>(access, pacer, Ids(d.Kb.VID, d.Kb.PID));
   if (gVar.nPadFw == kPadFwPad) drivers.pad = std::make_unique<CDrvPad>(access, pacer, Ids(d.Pad.VID, d.Pad.PID));
   if (gVar.nMsFw != 0 && d.Ms.KeySwVk[0] != 0) {
     const UsbId ids = Ids(d.Ms.KbVID, d.Ms.KbPID);
@@ -32,7 +32,7 @@ DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& pr
 }
 
 KeyFamily KeyboardKeyFamily(const GlobalSettings& gVar, const DeviceDescriptions& descriptions) {
-  return gVar.nKbFw != kKbFwTarn && descriptions.Ms.KbIC == kKbICOlm ? KeyFamily::Olm : KeyFamily::Tarn;
+  return gVar.nKbFw != kKbFwFirstFamily && descriptions.Ms.KbIC == kKbICOlm ? KeyFamily::Olm : KeyFamily::Tarn;
 }
 
 int SensorIndexOf(int sensor_id) {

@@ -10,6 +10,7 @@
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
+#include "model/device_role.h"
 #include "model/key_catalogue.h"
 
 namespace nimbrel {
@@ -17,8 +18,6 @@ namespace nimbrel {
 struct GlobalSettings;
 class DeviceDescriptions;
 
-inline constexpr int kKbFwTarn = 20;
-inline constexpr int kPadFwPad = 40;
 inline constexpr int kKbICTarn = 2561;
 inline constexpr int kKbICOlm = 2562;
 

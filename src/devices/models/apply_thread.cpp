@@ -36,15 +36,6 @@ struct ApplyRequest::Env {
   ProgressWindows* progress;
 };
 
-ApplyFlags FullApplyFlags(ApplyDevice device) {
-  switch (device) {
-    case ApplyDevice::kKeyboard: return kFullApplyKeyboard;
-    case ApplyDevice::kMouse: return kFullApplyMouse;
-    case ApplyDevice::kPad: return kFullApplyPad;
-  }
-  return {};
-}
-
 const char* ApplyOutcomeName(ApplyOutcome outcome) {
   switch (outcome) {
     case ApplyOutcome::kPending: return "pending";
@@ -199,7 +190,7 @@ void ApplyRequest::RunOnce(ApplyFlags nFlag) {
   last_ = result == 0 ? ApplyOutcome::kFailed : left_out > 0 ? ApplyOutcome::kIncomplete : ApplyOutcome::kApplied;
 }
 
-void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, const ApplyEnv& env) {
+void StartApplyThread(ApplyRequest& block, CHidDev& model, DeviceRole device, const ApplyEnv& env) {
   StopApplyThread(block);
   {
     std::lock_guard lock(block.mutex_);
@@ -226,7 +217,7 @@ std::uint64_t RequestApply(ApplyRequest& block, ApplyFlags nFlag) {
     std::lock_guard lock(block.mutex_);
     if (block.env_ == nullptr || block.stopped_) return 0;
     const ApplyFlags full = FullApplyFlags(block.device_);
-    if (nFlag == full && block.device_ == ApplyDevice::kPad && block.busy_) {
+    if (nFlag == full && FamilyOf(block.device_).drops_full_apply_while_busy && block.busy_) {
       progress = block.env_->progress;
     } else {
       block.nFlag_ |= nFlag == full ? nFlag : nFlag.Quiet();

@@ -4,7 +4,7 @@
 // the progress window and tells the user when it failed.
 //
 //   ApplyRequest mouse_block;
-//   StartApplyThread(mouse_block, *models.mouse, ApplyDevice::kMouse, env);
+//   StartApplyThread(mouse_block, *models.mouse, DeviceRole::kMouse, env);
 //   auto ticket = RequestApply(mouse_block, kFullApplyMouse);
 //   ApplyOutcome done = mouse_block.WaitFor(ticket);   // command line, tests
 //   StopApplyThread(mouse_block);                      // also the destructor
@@ -26,6 +26,7 @@
 #include "base/pacer.h"
 #include "base/user_prompts.h"
 #include "descriptions/global_settings.h"
+#include "devices/device_families.h"
 #include "model/apply_flags.h"
 #include "model/macro_list.h"
 #include "model/profile_record.h"
@@ -40,9 +41,6 @@ struct MacroLibrary;
 // system's close message).
 inline constexpr std::uint32_t kProgressCloseMessage = 0x0010;
 
-enum class ApplyDevice { kKeyboard, kMouse, kPad };
-// The Apply button's request for the device.
-ApplyFlags FullApplyFlags(ApplyDevice device);
 
 // The progress window as the apply sees it. The window that asked for the
 // apply (the main window's Apply button, the command line) opens its
@@ -106,7 +104,7 @@ class ApplyRequest {
   ApplyOutcome WaitIdle();
 
  private:
-  friend void StartApplyThread(ApplyRequest&, CHidDev&, ApplyDevice, const ApplyEnv&);
+  friend void StartApplyThread(ApplyRequest&, CHidDev&, DeviceRole, const ApplyEnv&);
   friend std::uint64_t RequestApply(ApplyRequest&, ApplyFlags);
   friend void StopApplyThread(ApplyRequest&);
   struct Env;
@@ -116,7 +114,7 @@ class ApplyRequest {
   void Close(MessageSink* hWnd);
   void Finish(std::uint64_t covered, ApplyOutcome outcome);
 
-  ApplyDevice device_ = ApplyDevice::kMouse;
+  DeviceRole device_ = DeviceRole::kMouse;
   std::unique_ptr<Env> env_;
 
   mutable std::mutex mutex_;
@@ -136,7 +134,7 @@ class ApplyRequest {
 
 // Starts the device's thread. The block must be idle (never started, or
 // stopped).
-void StartApplyThread(ApplyRequest& block, CHidDev& model, ApplyDevice device, const ApplyEnv& env);
+void StartApplyThread(ApplyRequest& block, CHidDev& model, DeviceRole device, const ApplyEnv& env);
 // Posts a request. A full apply keeps its progress bit; every other
 // request is quiet (kProgress cleared). The pad's full apply is dropped while
 // the pad's block is busy, and the progress window it opened is closed at

@@ -23,7 +23,7 @@ VirtualDemoIds ConfiguredVirtualIds(const GlobalSettings& g, const DeviceDescrip
       ids.switch_product_id = static_cast<std::uint16_t>(d.Ms.KbPID);
     }
   }
-  if (g.nKbFw == kKbFwTarn) {
+  if (g.nKbFw == kKbFwFirstFamily) {
     ids.keyboard = VirtualKeyboardFamily::kTarn;
     ids.keyboard_vendor_id = static_cast<std::uint16_t>(d.Kb.VID);
     ids.keyboard_product_id = static_cast<std::uint16_t>(d.Kb.PID);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "descriptions/device_descriptions.h"
+#include "model/device_role.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/keyboard/kb_picture_page.h"
@@ -19,14 +20,12 @@
 namespace nimbrel {
 namespace {
 
-constexpr int kKeyboardFamily = 20;
-constexpr int kPadFamily = 40;
 
 class KeyboardArea : public Area {
  public:
   explicit KeyboardArea(const AreaContext& ctx) : ctx_(ctx) {
     UiServices& s = *ctx.services;
-    if (s.gVar->nKbFw == kKeyboardFamily) {
+    if (s.gVar->nKbFw == kKbFwFirstFamily) {
       picture_page_ = new CKbPicturePage(s, ctx.window);
       lighting_ = new CLedKbDlg_TarnStd(s, ctx.window);
       // Key clicks and bands go to the window, which offers them to this
@@ -45,7 +44,7 @@ class KeyboardArea : public Area {
       pages.push_back({PageSlot::kKeyboardPicture, picture_page_});
       pages.push_back({PageSlot::kKeyboardPage, lighting_});
     }
-    if (s.gVar->nPadFw == kPadFamily) {
+    if (s.gVar->nPadFw == kPadFwPad) {
       pad_ = new CPadPageDlg(s, ctx.window);
       pad_->Picture()->SetCloseRequest([w = QPointer<QWidget>(ctx.window)] {
         if (w) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
@@ -125,7 +124,7 @@ struct KeyboardShot {
 KeyboardShot MakeKeyboardShot(TourScene& scene) {
   KeyboardShot shot;
   UiServices& s = *scene.services;
-  if (s.gVar->nKbFw != kKeyboardFamily) return shot;
+  if (s.gVar->nKbFw != kKbFwFirstFamily) return shot;
   shot.owner = std::make_unique<QWidget>();
   const QRect pic_rect = scene.area_context.slot_rect(PageSlot::kKeyboardPicture);
   const QRect page_rect(pic_rect.left(), pic_rect.bottom() + 11, CLedKbDlg_TarnStd::kPageWidth,
@@ -229,7 +228,7 @@ void AddKeyboardTour(TourContext& tour) {
   }
   tour.Add("padpage", "preview", [](TourScene& scene) {
     UiServices& s = *scene.services;
-    if (s.gVar->nPadFw != kPadFamily) return TourShot{};
+    if (s.gVar->nPadFw != kPadFwPad) return TourShot{};
     auto page = std::make_unique<CPadPageDlg>(s, nullptr);
     page->SetBackground(scene.area_context.background(), scene.area_context.slot_rect(PageSlot::kPadPage));
     page->LoadFromProfile();

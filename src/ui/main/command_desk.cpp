@@ -176,7 +176,7 @@ std::optional<MouseDeviceState> CommandDesk::MouseState() {
   return *hub->MouseState();
 }
 
-std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, ApplyFlags flags, bool reset,
+std::optional<ApplyOutcome> CommandDesk::Apply(DeviceRole device, ApplyFlags flags, bool reset,
                                                const std::array<int, mouse::kModeCount>* dpi_levels) {
   ApplyRequest* block = nullptr;
   std::uint64_t ticket = 0;
@@ -186,12 +186,9 @@ std::optional<ApplyOutcome> CommandDesk::Apply(ApplyDevice device, ApplyFlags fl
     // What the command saved comes in before the apply copies the profile.
     core_.EnsureProfiles();
     dlg_.TakeInStore();
-    if (dpi_levels && device == ApplyDevice::kMouse && hub->MouseState())
+    if (dpi_levels && device == DeviceRole::kMouse && hub->MouseState())
       hub->MouseState()->g_nCurDpiLevel = *dpi_levels;
-    const DeviceModels& models = hub->Models();
-    CHidDev* model = device == ApplyDevice::kMouse      ? static_cast<CHidDev*>(models.mouse.get())
-                     : device == ApplyDevice::kKeyboard ? static_cast<CHidDev*>(models.keyboard.get())
-                                                        : static_cast<CHidDev*>(models.pad.get());
+    CHidDev* model = hub->Models().Get(device);
     if (reset && model) model->m_bReset = 1;
     // Quiet: the user is at the terminal, not at the window.
     ticket = hub->RequestApply(device, flags.Quiet());
@@ -233,12 +230,12 @@ std::vector<cli::WindowDevice> CommandDesk::DevicesNow() const {
   const DeviceDescriptions& d = app_.descriptions();
   DeviceHub* hub = core_.hub();
   std::vector<cli::WindowDevice> out;
-  auto add = [&](const char* name, int vid, int pid, ApplyDevice device) {
+  auto add = [&](const char* name, int vid, int pid, DeviceRole device) {
     out.push_back({name, UsbText(vid, pid), hub != nullptr && hub->Connected(device)});
   };
-  if (g.nMsFw != 0) add("mouse", d.Ms.VID, d.Ms.PID, ApplyDevice::kMouse);
-  if (g.nKbFw != 0) add("keyboard", d.Kb.VID, d.Kb.PID, ApplyDevice::kKeyboard);
-  if (g.nPadFw != 0) add("pad", d.Pad.VID, d.Pad.PID, ApplyDevice::kPad);
+  if (g.nMsFw != 0) add("mouse", d.Ms.VID, d.Ms.PID, DeviceRole::kMouse);
+  if (g.nKbFw != 0) add("keyboard", d.Kb.VID, d.Kb.PID, DeviceRole::kKeyboard);
+  if (g.nPadFw != 0) add("pad", d.Pad.VID, d.Pad.PID, DeviceRole::kPad);
   return out;
 }
 

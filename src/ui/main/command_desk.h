@@ -43,7 +43,7 @@ class CommandDesk final : public cli::CommandHost {
 
   // CommandHost, on the command's thread.
   std::optional<MouseDeviceState> MouseState() override;
-  std::optional<ApplyOutcome> Apply(ApplyDevice device, ApplyFlags flags, bool reset,
+  std::optional<ApplyOutcome> Apply(DeviceRole device, ApplyFlags flags, bool reset,
                                     const std::array<int, mouse::kModeCount>* dpi_levels) override;
   bool SendMode(int m) override;
   void ReapplyChanged(bool on) override;

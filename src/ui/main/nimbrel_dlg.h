@@ -182,7 +182,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   bool DeviceConfigured(DeviceKind kind) const;
   // Opens the progress pop-up, makes the request, and runs the pop-up until
   // that apply ended; false when the request was dropped (ticket 0).
-  bool RunProgress(ApplyDevice device, const std::function<std::uint64_t()>& request);
+  bool RunProgress(DeviceRole device, const std::function<std::uint64_t()>& request);
   void PlayProfileSound(bool show_missing);
   void ShowMessage(const std::string& text);
   void FinishExit();

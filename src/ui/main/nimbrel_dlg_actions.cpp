@@ -42,11 +42,11 @@ constexpr std::uint32_t kApplyFinished = 0x7F01;
 constexpr std::uint32_t kFinishExit = 0x7F02;
 constexpr std::uint32_t kTrayClick = 514;  // lParam of 1132: left button up
 
-ApplyDevice ApplyDeviceOf(DeviceKind kind) {
+DeviceRole ApplyDeviceOf(DeviceKind kind) {
   switch (kind) {
-    case DeviceKind::kKeyboard: return ApplyDevice::kKeyboard;
-    case DeviceKind::kPad: return ApplyDevice::kPad;
-    default: return ApplyDevice::kMouse;
+    case DeviceKind::kKeyboard: return DeviceRole::kKeyboard;
+    case DeviceKind::kPad: return DeviceRole::kPad;
+    default: return DeviceRole::kMouse;
   }
 }
 
@@ -190,7 +190,7 @@ MessageSink* CNimbrelDlg::FindProgressWindow() {
   return progress_sink_.Open() ? &progress_sink_ : nullptr;
 }
 
-bool CNimbrelDlg::RunProgress(ApplyDevice device, const std::function<std::uint64_t()>& request) {
+bool CNimbrelDlg::RunProgress(DeviceRole device, const std::function<std::uint64_t()>& request) {
   DeviceHub* hub = parts_.core->hub();
   ApplyRequest* block = hub ? hub->Block(device) : nullptr;
   if (block == nullptr) return false;
@@ -242,7 +242,7 @@ void CNimbrelDlg::Apply() {
   DeviceHub* hub = parts_.core->hub();
   if (hub == nullptr) return;
   SetModalFlag(true);
-  const ApplyDevice device = ApplyDeviceOf(kind);
+  const DeviceRole device = ApplyDeviceOf(kind);
   if (!hub->Connected(device) && app_.gVar().nGoWithNoDev == 0) {
     ShowMessage(app_.texts().Text("tc_msg13"));
     SetModalFlag(false);
@@ -276,7 +276,7 @@ void CNimbrelDlg::Reset() {
     SetModalFlag(false);
     return;
   }
-  const ApplyDevice device = ApplyDeviceOf(kind);
+  const DeviceRole device = ApplyDeviceOf(kind);
   // The reset's apply (when the device is connected or ApplyNow is set)
   // goes out with its pop-up open; the pages show the defaults first.
   std::uint64_t ticket = 0;
@@ -629,9 +629,9 @@ void CNimbrelDlg::PlugEvent(std::string_view device, bool arrived) {
   if (!hub) return;
   for (const auto& a : areas_) {
     if (!a) continue;
-    a->DeviceStatus(DeviceKind::kMouse, hub->Connected(ApplyDevice::kMouse));
-    a->DeviceStatus(DeviceKind::kKeyboard, hub->Connected(ApplyDevice::kKeyboard));
-    a->DeviceStatus(DeviceKind::kPad, hub->Connected(ApplyDevice::kPad));
+    a->DeviceStatus(DeviceKind::kMouse, hub->Connected(DeviceRole::kMouse));
+    a->DeviceStatus(DeviceKind::kKeyboard, hub->Connected(DeviceRole::kKeyboard));
+    a->DeviceStatus(DeviceKind::kPad, hub->Connected(DeviceRole::kPad));
   }
 }
 

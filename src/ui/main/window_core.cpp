@@ -145,21 +145,13 @@ bool WindowCore::SaveProfiles(std::string* why) {
   return r.ok;
 }
 
-ApplyDevice WindowCore::DeviceOf(ApplyTarget target) {
-  switch (target) {
-    case ApplyTarget::kKeyboard: return ApplyDevice::kKeyboard;
-    case ApplyTarget::kPad: return ApplyDevice::kPad;
-    default: return ApplyDevice::kMouse;
-  }
+void WindowCore::RequestQuietApply(DeviceRole target, ApplyFlags flags) {
+  if (hub_) hub_->RequestApply(target, flags.Quiet());
 }
 
-void WindowCore::RequestQuietApply(ApplyTarget target, ApplyFlags flags) {
-  if (hub_) hub_->RequestApply(DeviceOf(target), flags.Quiet());
-}
-
-bool WindowCore::IsApplying(ApplyTarget target) const {
+bool WindowCore::IsApplying(DeviceRole target) const {
   if (!hub_) return false;
-  ApplyRequest* block = hub_->Block(DeviceOf(target));
+  ApplyRequest* block = hub_->Block(target);
   return block != nullptr && block->Busy();
 }
 

@@ -82,10 +82,8 @@ class WindowCore : public ApplyRequester {
   StoreSync& sync() { return *sync_; }
 
   // ApplyRequester: the pages' quiet applies go to the device's apply thread.
-  void RequestQuietApply(ApplyTarget target, ApplyFlags flags) override;
-  bool IsApplying(ApplyTarget target) const override;
-
-  static ApplyDevice DeviceOf(ApplyTarget target);
+  void RequestQuietApply(DeviceRole target, ApplyFlags flags) override;
+  bool IsApplying(DeviceRole target) const override;
 
  private:
   CNimbrelApp& app_;

@@ -1,0 +1,50 @@
+// The device families, one row each: what the program knows of a mouse, a
+// keyboard and a pad besides their own driver, model and virtual device
+// files. Whoever has to go through the families (the hub, the command line's
+// --device, the apply threads, the simulation's ids) goes through this
+// table instead of naming them one by one.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "descriptions/global_settings.h"
+#include "model/apply_flags.h"
+#include "model/device_role.h"
+
+namespace nimbrel {
+
+struct DeviceFamily {
+  DeviceRole role;
+  // The name as the command line spells it (--device mouse) and as the
+  // log and the command line's output name the device.
+  const char* name;
+  // Shown when the family is configured but its device object could not be
+  // made.
+  const char* missing_text;
+  // Whether the product data configures the family (MsFw, KbFw, PadFw).
+  bool (*configured)(const GlobalSettings& gVar);
+  // Whether the program has a device object for the configured family
+  // (a keyboard of another family than the first has none).
+  bool (*has_device)(const GlobalSettings& gVar);
+  // The Apply button's request.
+  ApplyFlags full_apply;
+  // A full apply asked for while one runs is dropped, and the progress
+  // window opened for it closed at once (the pad's progress behaviour);
+  // otherwise it waits and runs after the running one.
+  bool drops_full_apply_while_busy;
+};
+
+// Every family, in the order the command line goes through them.
+std::span<const DeviceFamily> DeviceFamilies();
+const DeviceFamily& FamilyOf(DeviceRole role);
+// The family the command line names ("mouse", "keyboard", "pad"); none for
+// anything else.
+const DeviceFamily* FamilyNamed(std::string_view name);
+
+inline const char* DeviceName(DeviceRole role) { return FamilyOf(role).name; }
+// The Apply button's request for the device.
+inline ApplyFlags FullApplyFlags(DeviceRole role) { return FamilyOf(role).full_apply; }
+
+}  // namespace nimbrel
