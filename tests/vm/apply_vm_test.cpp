@@ -49,7 +49,7 @@ TEST_F(ApplyVm, KeyboardFirstFamily) {
   const auto apply = [](test::KbRig& r) {
     test::SetUpFullApply(r);
     r.macros.AddMacro(test::FullApplyMacro());
-    ASSERT_EQ(r.Apply(0x8007), 1);
+    ASSERT_EQ(r.Apply(kFullApplyKeyboard), 1);
     test::ExpectFullApplyState(r.device->State());
     EXPECT_EQ(r.device->State().config_writes, 2);
     EXPECT_EQ(r.pacer.waits(), test::kFullApplyWaits);
