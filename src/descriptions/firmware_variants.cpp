@@ -4,11 +4,6 @@ namespace nimbrel {
 
 namespace {
 
-// The keyboard with its own FN and gesture tables, and the pad whose
-// lighting the apply sends.
-constexpr int kKbFwKeyTables = 20;
-constexpr int kPadFwLighting = 40;
-
 LightingLayout Lighting(bool v3, int line) {
   if (v3 || line == 0) return LightingLayout::kStandard;
   return line == 3 ? LightingLayout::kTwoLight : LightingLayout::kSingleLight;
@@ -41,8 +36,8 @@ MouseVariant DecodeMouseVariant(int nMsFw) {
   return v;
 }
 
-KeyboardVariant DecodeKeyboardVariant(int nKbFw) { return KeyboardVariant{nKbFw == kKbFwKeyTables}; }
+KeyboardVariant DecodeKeyboardVariant(int nKbFw) { return KeyboardVariant{nKbFw == kKbFwFirstFamily}; }
 
-PadVariant DecodePadVariant(int nPadFw) { return PadVariant{nPadFw == kPadFwLighting}; }
+PadVariant DecodePadVariant(int nPadFw) { return PadVariant{nPadFw == kPadFwPad}; }
 
 }  // namespace nimbrel

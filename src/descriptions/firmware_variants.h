@@ -16,6 +16,13 @@
 
 namespace nimbrel {
 
+// The firmware family values the program has a device for: the first
+// keyboard family (KbFw), which also has its own FN and gesture tables, and
+// the lighted pad (PadFw), whose lighting the apply sends. A mouse is
+// configured whenever MsFw is not 0.
+inline constexpr int kKbFwFirstFamily = 20;
+inline constexpr int kPadFwPad = 40;
+
 // How the apply numbers the mouse's macro buffers.
 enum class MacroLayout {
   kShared,    // macros from buffer 1, bullets right after them (at most 8)

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "descriptions/firmware_variants.h"
+
 namespace nimbrel {
 
 namespace {

@@ -18,10 +18,4 @@ inline constexpr std::array<DeviceRole, kDeviceRoleCount> kDeviceRoles = {Device
 
 constexpr int RoleIndex(DeviceRole role) { return static_cast<int>(role); }
 
-// The firmware family values of GlobalSettings that the program has a
-// device for: the first keyboard family (KbFw) and the lighted pad (PadFw).
-// A mouse is configured whenever MsFw is not 0.
-inline constexpr int kKbFwFirstFamily = 20;
-inline constexpr int kPadFwPad = 40;
-
 }  // namespace nimbrel

@@ -10,7 +10,7 @@
 #include "devices/hid/drv_pad.h"
 #include "devices/hid/drv_tarn.h"
 #include "devices/hid/drv_vesk.h"
-#include "model/device_role.h"
+#include "descriptions/firmware_variants.h"
 #include "model/key_catalogue.h"
 
 namespace nimbrel {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "descriptions/device_descriptions.h"
-#include "model/device_role.h"
+#include "descriptions/firmware_variants.h"
 #include "model/profile_store.h"
 #include "ui/controls/png_btn.h"
 #include "ui/keyboard/kb_picture_page.h"
