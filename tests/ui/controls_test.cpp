@@ -240,6 +240,32 @@ TEST_F(ComboTest, SelectionByPositionAndValue) {
   EXPECT_EQ(combo->Caption(), "other list");
 }
 
+// A caption wider than the room left of the arrow is cut with an ellipsis
+// there and shown whole as the tip; nothing of it is drawn over the arrow.
+TEST_F(ComboTest, ALongCaptionEndsWithAnEllipsisLeftOfTheArrow) {
+  const QRect room = combo->CaptionRect();
+  EXPECT_EQ(room.right(), combo->width() - combo->height() - 1);
+  const QFontMetrics fm(combo->font());
+  QString longer = "Benutzerdefiniert";
+  while (fm.horizontalAdvance(longer) <= room.width()) longer += "i";
+  ASSERT_LE(fm.horizontalAdvance(longer), combo->width()) << "fits the image, not the room";
+  combo->AddItem(0, 1, "Statisch");
+  combo->AddItem(0, 2, longer);
+  combo->SelectItem(1);
+  const QString shown = combo->ShownCaption();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(fm.horizontalAdvance(shown), room.width());
+  EXPECT_EQ(combo->toolTip(), longer);
+  QImage painted(combo->size(), QImage::Format_ARGB32);
+  combo->render(&painted);
+  const QRgb face = painted.pixel(combo->width() - 2, combo->height() / 2);
+  for (int x = room.right() + 1; x < combo->width(); ++x)
+    for (int y = 0; y < combo->height(); ++y) ASSERT_EQ(painted.pixel(x, y), face) << x << "," << y;
+  combo->SelectItem(0);
+  EXPECT_EQ(combo->ShownCaption(), "Statisch");
+  EXPECT_EQ(combo->toolTip(), "");
+}
+
 TEST_F(ComboTest, ListShowsTwentyAndAChoiceSendsTheCommand) {
   for (int i = 0; i < 25; ++i) combo->AddItem(0, 100 + i, QString("item %1").arg(i));
   test::SendMouse(combo, QEvent::MouseButtonPress, {5, 5});

@@ -1,5 +1,8 @@
 #include "ui/controls/png_btn.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,7 +114,7 @@ void CPngBtn::paintEvent(QPaintEvent*) {
     p.drawImage(at + (bPressed && bPressShift ? QPoint(-1, 1) : QPoint(0, 0)), imgIcon);
   }
   if (!strText.isEmpty()) {
-    QRect r = rcText ? *rcText : rect().adjusted(nTextX > 0 ? nTextX : 0, 0, 0, 0);
+    QRect r = CaptionRect();
     if (bPressed && bPressShift) r = r.translated(-1, 1).adjusted(0, 0, -1, 0);
     int flags = nTextFormat;
     if (flags == 0) {
@@ -119,11 +122,17 @@ void CPngBtn::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     p.setPen(ToQColor(a.text));
-    const QString shown =
-        (flags & Qt::TextWordWrap) ? strText : p.fontMetrics().elidedText(strText, Qt::ElideRight, r.width());
-    p.drawText(r, flags, shown);
+    p.drawText(r, flags, (flags & Qt::TextWordWrap) ? strText : ShownCaption());
   }
   if (bFrameDebug) DrawDebugFrame(p, rect());
+}
+
+QRect CPngBtn::CaptionRect() const {
+  return rcText ? *rcText : rect().adjusted(nTextX > 0 ? nTextX : 0, 0, 0, 0);
+}
+
+QString CPngBtn::ShownCaption() const {
+  return QFontMetrics(font()).elidedText(strText, Qt::ElideRight, CaptionRect().width());
 }
 
 void CPngBtn::mousePressEvent(QMouseEvent* e) {
@@ -178,6 +187,11 @@ void CPngBtn::Clicked() {
 
 CComboBtn::CComboBtn(QWidget* owner) : CPngBtn(owner) {}
 
+QRect CComboBtn::CaptionRect() const {
+  const QRect r = CPngBtn::CaptionRect();
+  return r.adjusted(0, 0, -std::min(height(), r.width()), 0);
+}
+
 void CComboBtn::AddItem(int list, std::int32_t value, const QString& text) {
   if (list < 0 || list >= kLists) return;
   lists_[list].push_back({value, text.left(kMaxText)});
@@ -208,7 +222,14 @@ void CComboBtn::SelectItem(int position) {
   nSelPos = position;
   nSelValue = items[position].value;
   SetCaption(items[position].text, nTextX);
-  if (ctx_.settings && ctx_.settings->nBtnTips) SetTipText(items[position].text);
+  // A caption cut to fit is shown whole as the tip.
+  const bool cut = ShownCaption() != items[position].text;
+  if ((ctx_.settings && ctx_.settings->nBtnTips) || cut) {
+    SetTipText(items[position].text);
+  } else if (bTipForCut) {
+    SetTipText(QString());
+  }
+  bTipForCut = cut;
 }
 
 int CComboBtn::SelectValue(std::int32_t value) {

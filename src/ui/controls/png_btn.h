@@ -47,6 +47,10 @@ class CPngBtn : public MessageWidget {
     Colour text = 0;
   };
   Appearance CurrentAppearance() const;
+  // Where the caption is drawn, and the caption as drawn there: cut with an
+  // ellipsis when it does not fit (never mid-letter at the edge).
+  virtual QRect CaptionRect() const;
+  QString ShownCaption() const;
   bool IsPressed() const { return bPressed; }
   bool IsHover() const { return bHover; }
 
@@ -98,6 +102,10 @@ class CComboBtn : public CPngBtn {
 
   explicit CComboBtn(QWidget* owner);
 
+  // The caption stays left of the arrow, which takes the square at the
+  // right end of the drop-down's image.
+  QRect CaptionRect() const override;
+
   // The skin the pop-up list is drawn from and the menu colours; kept as a
   // copy, and renewed by ReskinButtons after a skin change.
   void SetContext(const SkinContext& ctx) { ctx_ = ctx; }
@@ -128,6 +136,7 @@ class CComboBtn : public CPngBtn {
   int nSelPos = -1;
   std::int32_t nSelValue = -1;
   int nPopWidth = 0;
+  bool bTipForCut = false;  // the tip shows a caption cut to fit
 };
 
 // Loads the three images from the skin folder and creates the button at
