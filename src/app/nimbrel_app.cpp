@@ -103,6 +103,7 @@ bool CNimbrelApp::InitInstance() {
 
   const IniFile lang = IniFile::Load(ResolveNoCase(data_dir_ / "lang.ini"));
   LoadSkinAndLangLists(cfg_, lang, prompts_, settings_);
+  LoadSkinColours();
 
   text_path_ = GetTextPath(settings_, exe_dir_);
   texts_.LoadTexts(text_path_);
@@ -162,6 +163,8 @@ int CNimbrelApp::ExitInstance() {
 }
 
 fs::path CNimbrelApp::GetSkinDir() const { return nimbrel::GetSkinDir(settings_, exe_dir_); }
+
+void CNimbrelApp::LoadSkinColours() { nimbrel::LoadSkinColours(cfg_, GetSkinDir(), settings_); }
 
 void CNimbrelApp::ReloadTexts() {
   text_path_ = GetTextPath(settings_, exe_dir_);

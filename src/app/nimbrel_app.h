@@ -138,6 +138,9 @@ class CNimbrelApp {
   InstanceLock* instance_lock() { return lock_ && lock_->Held() ? lock_.get() : nullptr; }
 
   std::filesystem::path GetSkinDir() const;
+  // The chosen skin's colours into the settings (cfg.ini's, then the skin
+  // folder's skin.ini); after a change of nSkinsIndex.
+  void LoadSkinColours();
   // Reloads the language text of the chosen language (after a change).
   void ReloadTexts();
 

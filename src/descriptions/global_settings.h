@@ -91,6 +91,10 @@ struct GlobalSettings {
   int nKbFw = 0;
   int nPadFw = 0;
   Colour clrTxt = Rgb(200, 200, 200);
+  // Txt_clr as cfg.ini gives it, whatever the chosen skin's skin.ini sets:
+  // the texts on the pictures that always come from the default skins folder
+  // (the message pop-ups' and the driver settings' backgrounds).
+  Colour clrDefaultSkinTxt = Rgb(200, 200, 200);
   Colour clrBtnTxtNr = Rgb(200, 200, 200);
   Colour clrBtnTxtOv = Rgb(255, 255, 255);
   Colour clrBtnTxtDn = Rgb(67, 156, 200);

@@ -246,6 +246,7 @@ bool LoadGlobalSettings(const IniFile& cfg, UserPrompts& prompts, GlobalSettings
         break;
       case K::kColour:
         ReadColour(cfg, key.name, settings.*std::get<Colour GS::*>(key.field));
+        if (name == "Txt_clr") settings.clrDefaultSkinTxt = settings.clrTxt;
         break;
       case K::kPoint:
         ReadPoint(cfg, key.name, settings.*std::get<Point GS::*>(key.field), prompts);
@@ -271,6 +272,19 @@ bool LoadGlobalSettings(const IniFile& cfg, UserPrompts& prompts, GlobalSettings
     prompts.MessageBox("Error", "nInputMethod and nKbType can't be nozero all");
   }
   return true;
+}
+
+void LoadSkinColours(const IniFile& cfg, const std::filesystem::path& skin_dir, GlobalSettings& settings) {
+  const GlobalSettings defaults{};
+  const IniFile skin = IniFile::Load(ResolveNoCase(skin_dir / "skin.ini"));
+  for (const OptKey& key : kOptKeys) {
+    if (key.kind != K::kColour) continue;
+    const auto field = std::get<Colour GS::*>(key.field);
+    settings.*field = defaults.*field;
+    ReadColour(cfg, key.name, settings.*field);
+    if (field == &GS::clrTxt) settings.clrDefaultSkinTxt = settings.clrTxt;
+    ReadColour(skin, key.name, settings.*field);
+  }
 }
 
 void LoadSkinAndLangLists(const IniFile& cfg, const IniFile& lang, UserPrompts& prompts,

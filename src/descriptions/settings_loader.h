@@ -48,6 +48,13 @@ bool LoadGlobalSettings(const IniFile& cfg, UserPrompts& prompts, GlobalSettings
 void LoadSkinAndLangLists(const IniFile& cfg, const IniFile& lang, UserPrompts& prompts,
                           GlobalSettings& settings);
 
+// The chosen skin's colours. Every colour key of OPT is read from cfg.ini
+// (its default when missing), then from "skin.ini" in the skin folder where
+// that file's OPT section sets it: a skin drawn light carries dark texts of
+// its own while the others keep cfg.ini's. Run at start once the skin is
+// known, and again after every change of skin.
+void LoadSkinColours(const IniFile& cfg, const std::filesystem::path& skin_dir, GlobalSettings& settings);
+
 // The macro limits of the device combination.
 void SetDerivedLimits(GlobalSettings& settings);
 

@@ -287,6 +287,30 @@ TEST(Folders, SkinDirAndTextPathMatchCaseAndFallBack) {
   EXPECT_EQ(GetSkinDir(g, exe.path()), exe.path() / "skins" / "");
 }
 
+// A skin folder's skin.ini sets that skin's own colours over cfg.ini's; a
+// skin without one, or a key it does not set, keeps cfg.ini's (or the
+// default); switching back takes cfg.ini's again.
+TEST(SkinColours, TheSkinsOwnOverCfgIni) {
+  test::TempDir exe;
+  exe.Write("dark/main_nr.png", "");
+  exe.Write("light/skin.ini", "[OPT]\r\nTxt_clr=40,48,60\r\nClrPopWndBkg=232,236,241\r\nMsFw=99\r\n");
+  const IniFile cfg = IniFile::ParseText("[OPT]\nTxt_clr=200,200,200\nBtn_txt_clr_nr=1,2,3\n");
+  GlobalSettings g;
+  g.skins = {{"Dark", "dark"}, {"Light", "light"}};
+  g.nSkinsIndex = 1;
+  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
+  EXPECT_EQ(g.clrTxt, Rgb(40, 48, 60));
+  EXPECT_EQ(g.clrDefaultSkinTxt, Rgb(200, 200, 200));  // on the default skin's pop-ups
+  EXPECT_EQ(g.clrPopWndBkg, Rgb(232, 236, 241));
+  EXPECT_EQ(g.clrBtnTxtNr, Rgb(1, 2, 3));                   // cfg.ini's
+  EXPECT_EQ(g.clrPopWndFrame, GlobalSettings{}.clrPopWndFrame);  // the default
+  EXPECT_EQ(g.nMsFw, 0);                                    // only colours
+  g.nSkinsIndex = 0;
+  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
+  EXPECT_EQ(g.clrTxt, Rgb(200, 200, 200));
+  EXPECT_EQ(g.clrPopWndBkg, GlobalSettings{}.clrPopWndBkg);
+}
+
 TEST(DerivedLimits, PerDeviceCombination) {
   struct Case {
     int ms, kb;

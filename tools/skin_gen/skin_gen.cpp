@@ -46,6 +46,9 @@ struct Palette {
   QColor shadow;
   QColor device;     // device bodies in the pictures
   QColor device_hi;
+  // This skin's own colours (skin.ini, OPT keys that override cfg.ini's);
+  // none: cfg.ini's colours as they are.
+  const char* colours_ini = nullptr;
 };
 
 // One accent (the pressed caption colour 67,156,200 of the default settings)
@@ -61,7 +64,18 @@ const Palette kLight{"light",
                      QColor(214, 220, 228), QColor(232, 236, 241), QColor(64, 74, 88),
                      QColor(80, 92, 108),  QColor(150, 162, 178), QColor(240, 244, 248),
                      QColor(96, 108, 124),  QColor(47, 132, 182),  QColor(90, 170, 215),
-                     QColor(90, 100, 115),  QColor(70, 78, 90),    QColor(104, 116, 132)};
+                     QColor(90, 100, 115),  QColor(70, 78, 90),    QColor(104, 116, 132),
+                     // Texts on the light window and on the pages, which
+                     // are filled light too; control faces stay dark with
+                     // cfg.ini's light captions.
+                     "; Colours of the light skin: the keys of cfg.ini's OPT section set here\r\n"
+                     "; replace cfg.ini's values while this skin is chosen.\r\n"
+                     "[OPT]\r\n"
+                     "Txt_clr=40,48,60\r\n"
+                     "ClrPopWndBkg=232,236,241\r\n"
+                     "ClrPopWndFrame=186,195,207\r\n"
+                     "clrDpiMaskBkg=246,248,250\r\n"
+                     "clrEditBkg=255,255,255\r\n"};
 
 struct Mark {
   int x, y, w, h;
@@ -109,6 +123,7 @@ class Generator {
   void Run();
 
  private:
+  void WriteColours();
   struct Entry {
     std::string name;
     int w, h;
@@ -643,10 +658,13 @@ void Generator::Pages() {
   }
   const std::vector<State> ndn{State::Normal, State::Down};
   const std::vector<State> nov{State::Normal, State::Over};
+  // The tiles carry their level numbers in the skin's text colour: where a
+  // skin has dark texts of its own (skin.ini), its tiles are light.
+  const QColor tile = pal_.colours_ini ? pal_.panel.lighter(104) : pal_.face;
   StateSet("mouse/dpigrid", 42, 42, "DPI level tiles (42 x 42)", ndn, [&](QPainter& p, State s) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(s == State::Down ? pal_.accent : pal_.line, s == State::Down ? 1.5 : 1));
-    p.setBrush(s == State::Down ? Mix(pal_.face, pal_.accent, 0.35) : pal_.face);
+    p.setBrush(s == State::Down ? Mix(tile, pal_.accent, 0.35) : tile);
     p.drawRoundedRect(QRectF(1, 1, 40, 40), 5, 5);
   });
   // Direction pairs of the lighting pages.
@@ -1057,6 +1075,14 @@ void Generator::WriteReadme() {
       << "so each skin folder is complete on its own.\n\n"
       << "| file | size | used by |\n|---|---|---|\n";
   for (const Entry& e : entries_) out << "| " << e.name << " | " << e.w << " x " << e.h << " | " << e.user << " |\n";
+  if (pal_.colours_ini)
+    out << "\n`skin.ini` holds this skin's own colours: the colour keys of cfg.ini's `OPT` section that it sets\n"
+        << "replace cfg.ini's values while the skin is chosen.\n";
+}
+
+void Generator::WriteColours() {
+  if (!pal_.colours_ini) return;
+  std::ofstream(dir_ / "skin.ini", std::ios::binary) << pal_.colours_ini;
 }
 
 void Generator::Run() {
@@ -1067,6 +1093,7 @@ void Generator::Run() {
   Pictures();
   Guns();
   Menus();
+  WriteColours();
   WriteReadme();
 }
 

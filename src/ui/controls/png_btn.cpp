@@ -385,6 +385,8 @@ void ReskinButtons(const SkinContext& ctx, const QImage& owner_bkg,
     btn->SetBackground(owner_bkg.isNull() ? QImage() : CropImage(owner_bkg, r.x(), r.y(), nr.width(), nr.height()));
     btn->resize(nr.size());
     btn->SetImages(nr, ov, dn);
+    // A skin may carry its own text colours.
+    if (ctx.settings) btn->SetTextColours(ctx.settings->clrBtnTxtNr, ctx.settings->clrBtnTxtOv, ctx.settings->clrBtnTxtDn);
     if (auto* combo = dynamic_cast<CComboBtn*>(btn)) combo->SetContext(ctx);
   }
 }

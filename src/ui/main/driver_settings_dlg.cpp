@@ -93,6 +93,7 @@ void CDrvcfgDlg::PickSkin(int index) {
   GlobalSettings& g = app_.gVar();
   if (index < 0 || index >= static_cast<int>(g.skins.size())) return;
   g.nSkinsIndex = index;
+  app_.LoadSkinColours();
   if (on_skin) on_skin();
 }
 
@@ -164,7 +165,8 @@ void CDrvcfgDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::in
 void CDrvcfgDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, imgBkg);
-  p.setPen(ToQColor(app_.gVar().clrTxt));
+  // The background is the default skin's, whatever skin is chosen.
+  p.setPen(ToQColor(app_.gVar().clrDefaultSkinTxt));
   p.setFont(ButtonFont(&services_.skin));
   auto label = [&p](const QRect& r, const std::string& text) {
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,

@@ -59,12 +59,13 @@ void CNimbrelDlg::CreateControls() {
     return add(CreatePngBtn(ctx, this, imgBkg, nr, ov, dn, check, tips, caption, at.x(), at.y()), id);
   };
   // Text-only buttons (links, driver settings, device status, key groups):
-  // the background slice and a caption.
+  // the background slice and a caption, which stands on the window's
+  // background like its other texts: normally in the window's text colour.
   auto text_btn = [&](int id, const QRect& r, const QString& caption, const QImage& icon = QImage()) {
     auto* b = new CPngBtn(this);
     b->setGeometry(r);
     b->SetBackground(CropImage(imgBkg, r.x(), r.y(), r.width(), r.height()));
-    b->SetTextColours(g.clrBtnTxtNr, g.clrBtnTxtOv, g.clrBtnTxtDn);
+    b->SetTextColours(g.clrTxt, g.clrBtnTxtOv, g.clrBtnTxtDn);
     b->setFont(ButtonFont(&ctx));
     if (!icon.isNull()) {
       b->SetIcon(icon, 0);
@@ -247,7 +248,9 @@ void CDevList::paintEvent(QPaintEvent*) {
       p.drawImage(icon_rect, it.icon);
       p.setOpacity(1.0);
     }
-    p.setPen(ToQColor(sel ? (g ? g->clrBtnTxtDn : Rgb(67, 156, 200)) : (g ? g->clrBtnTxtNr : Rgb(200, 200, 200))));
+    // The labels stand on the window's background: its text colour, the
+    // selected one in the pressed colour.
+    p.setPen(ToQColor(sel ? (g ? g->clrBtnTxtDn : Rgb(67, 156, 200)) : (g ? g->clrTxt : Rgb(200, 200, 200))));
     const QRect text_rect(r.left(), r.top() + 40, r.width(), r.height() - 40);
     p.drawText(text_rect, Qt::AlignCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(it.text, Qt::ElideRight, text_rect.width()));

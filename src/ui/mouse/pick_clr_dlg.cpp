@@ -97,7 +97,8 @@ void CPickClrDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!background_.isNull()) p.drawImage(QPoint(0, 0), background_);
   p.setFont(PageFont(services_));
-  const Colour txt = services_ && services_->gVar ? services_->gVar->clrTxt : Rgb(200, 200, 200);
+  // The background is the default skin's, whatever skin is chosen.
+  const Colour txt = services_ && services_->gVar ? services_->gVar->clrDefaultSkinTxt : Rgb(200, 200, 200);
   DrawLabel(p, QRect(QPoint(12, 9), QPoint(112, 29)), title_, txt);
   DrawLabel(p, QRect(QPoint(110, 98), QPoint(510, 118)), message_, txt);
 }

@@ -234,7 +234,8 @@ void CMsgDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, imgBkg);
   const GlobalSettings* g = services_.gVar;
-  p.setPen(ToQColor(g ? g->clrTxt : Rgb(200, 200, 200)));
+  // The background is the default skin's, whatever skin is chosen.
+  p.setPen(ToQColor(g ? g->clrDefaultSkinTxt : Rgb(200, 200, 200)));
   p.setFont(PopupFont(PopupSkin(), 16, 600));
   if (nType == kMessage && !imgIcon.isNull()) p.drawImage(45, 85, imgIcon);
   if (!strText.isEmpty()) {

@@ -101,7 +101,8 @@ void CQueryDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, imgBkg);
   const GlobalSettings* g = services_.gVar;
-  p.setPen(ToQColor(g ? g->clrTxt : Rgb(200, 200, 200)));
+  // The background is the default skin's, whatever skin is chosen.
+  p.setPen(ToQColor(g ? g->clrDefaultSkinTxt : Rgb(200, 200, 200)));
   p.setFont(PopupFont(PopupSkin(), 14, 600));
   for (int i = 0; i < count_; ++i) {
     const QRect f = edits_[static_cast<std::size_t>(i)] ? edits_[static_cast<std::size_t>(i)]->geometry() : QRect();
