@@ -75,7 +75,8 @@ const Palette kLight{"light",
                      "ClrPopWndBkg=232,236,241\r\n"
                      "ClrPopWndFrame=186,195,207\r\n"
                      "clrDpiMaskBkg=246,248,250\r\n"
-                     "clrEditBkg=255,255,255\r\n"};
+                     "clrEditBkg=255,255,255\r\n"
+                     "LstBox_txt_clr_nr=40,48,60\r\n"};
 
 struct Mark {
   int x, y, w, h;
