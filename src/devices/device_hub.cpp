@@ -308,12 +308,16 @@ void DeviceHub::ReapplyDue() {
   if (!reapply_) return;
   for (DeviceRole device : reapply_->TakeDue()) {
     const char* name = DeviceName(device);
+    ReapplyCount& count = reapply_count_[RoleIndex(device)];
     if (!Connected(device)) {
       g_pfnLog("ReapplyOnArrival: the %s is not connected, nothing sent", name);
+      ++count.not_connected;
       continue;
     }
     g_pfnLog("ReapplyOnArrival: apply to the %s, nFlag=0x%x", name, ReapplyFlags(device).Bits());
-    RequestApply(device, ReapplyFlags(device));
+    ++count.started;
+    count.last = ReapplyFlags(device);
+    RequestApply(device, count.last);
   }
 }
 

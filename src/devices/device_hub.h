@@ -141,6 +141,13 @@ class DeviceHub {
   // Main thread: ReapplyOnArrival switched on or off while running.
   void SetReapplyOnArrival(bool on);
   bool ReapplyOnArrival() const;
+  // Main thread: what ReapplyOnArrival did for the device since the start.
+  struct ReapplyCount {
+    int started = 0;        // applies requested
+    int not_connected = 0;  // due, but the device was away: nothing sent
+    ApplyFlags last;        // the request of the last one started
+  };
+  ReapplyCount Reapplies(DeviceRole device) const { return reapply_count_[RoleIndex(device)]; }
 
   // A mouse side that stands for the current profile's (tests); without it
   // the handlers work on the store's current profile.
@@ -213,6 +220,7 @@ class DeviceHub {
   std::unique_ptr<HotPlugSource> hot_plug_;
   std::unique_ptr<HotPlugSource> resume_source_;
   std::unique_ptr<ReapplyRule> reapply_;
+  std::array<ReapplyCount, kDeviceRoleCount> reapply_count_{};
   HubDrivers devices_;
   DeviceModels models_;
   std::unique_ptr<CHidDev> switch_model_;

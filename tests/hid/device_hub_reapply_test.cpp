@@ -87,12 +87,7 @@ class HubReapply : public ::testing::Test {
     PumpFor(std::chrono::milliseconds(kSettleMs * 3));
     for (DeviceRole d : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad}) hub->Block(d)->WaitIdle();
   }
-  std::size_t Reapplies(const std::string& device) const {
-    std::size_t n = 0;
-    for (const auto& line : log.lines())
-      if (line.find("ReapplyOnArrival: apply to the " + device) != std::string::npos) ++n;
-    return n;
-  }
+  int Reapplies(DeviceRole device) const { return hub->Reapplies(device).started; }
   // The pad as it comes back from a power loss: its settings (from byte 2
   // on; the first two are the firmware's own) cleared.
   void WipePad() {
@@ -115,7 +110,7 @@ class HubReapply : public ::testing::Test {
   std::array<std::uint8_t, kPadGeneralSize> applied_pad{};
 };
 
-const std::string kMouse = "mouse", kPad = "pad";
+constexpr DeviceRole kMouse = DeviceRole::kMouse, kKeyboard = DeviceRole::kKeyboard, kPad = DeviceRole::kPad;
 
 TEST_F(HubReapply, ADeviceThatArrivesGetsTheProfileOnceQuietly) {
   Make(true);
@@ -124,14 +119,19 @@ TEST_F(HubReapply, ADeviceThatArrivesGetsTheProfileOnceQuietly) {
   WipePad();
   set.pad->Plug();
   Settle();
-  EXPECT_EQ(Reapplies(kPad), 1u);
-  EXPECT_TRUE(log.Contains("ReapplyOnArrival: apply to the pad, nFlag=0x7"));  // no progress window
+  EXPECT_EQ(Reapplies(kPad), 1);
+  // The full apply without the progress window.
+  EXPECT_EQ(hub->Reapplies(kPad).last, FullApplyFlags(kPad).Quiet());
   EXPECT_EQ(set.pad->State().general, applied_pad);
-  EXPECT_EQ(Reapplies(kMouse), 0u);
-  // The arrival handling ran first: the pad was looked for again.
+  EXPECT_EQ(Reapplies(kMouse), 0);
+  // The arrival handling ran first: the pad was looked for again before
+  // its apply thread started the quiet apply.
   const auto lines = log.lines();
   const auto in = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.find("Device PAD IN") != std::string::npos; });
-  const auto apply = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.find("apply to the pad") != std::string::npos; });
+  const auto apply = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
+    return l.find("Start Apply: ") != std::string::npos && l.find("nFlag=0x7,") != std::string::npos;
+  });
+  ASSERT_NE(apply, lines.end());
   EXPECT_LT(in, apply);
 }
 
@@ -145,7 +145,7 @@ TEST_F(HubReapply, ABurstOfFiftyPlugEventsInASecondGivesOneApply) {
     PumpFor(20ms);
   }
   Settle();
-  EXPECT_EQ(Reapplies(kPad), 1u);
+  EXPECT_EQ(Reapplies(kPad), 1);
   EXPECT_EQ(set.pad->State().general, applied_pad);
   EXPECT_TRUE(prompts.messages().empty());
 }
@@ -159,7 +159,7 @@ TEST_F(HubReapply, ABurstThatEndsWithTheDeviceGoneGivesNone) {
     PumpFor(20ms);
   }
   Settle();
-  EXPECT_EQ(Reapplies(kPad), 0u);
+  EXPECT_EQ(Reapplies(kPad), 0);
 }
 
 TEST_F(HubReapply, AResumeSendsTheProfileToEveryConnectedDevice) {
@@ -169,10 +169,10 @@ TEST_F(HubReapply, AResumeSendsTheProfileToEveryConnectedDevice) {
   WipePad();
   hub->PostResume();
   Settle();
-  EXPECT_EQ(Reapplies(kMouse), 1u);
-  EXPECT_EQ(Reapplies(kPad), 1u);
-  EXPECT_EQ(Reapplies("keyboard"), 0u);  // it is away
-  EXPECT_TRUE(log.Contains("ReapplyOnArrival: the keyboard is not connected, nothing sent"));
+  EXPECT_EQ(Reapplies(kMouse), 1);
+  EXPECT_EQ(Reapplies(kPad), 1);
+  EXPECT_EQ(Reapplies(kKeyboard), 0);  // it is away
+  EXPECT_EQ(hub->Reapplies(kKeyboard).not_connected, 1);
   EXPECT_EQ(set.pad->State().general, applied_pad);
 }
 
@@ -183,8 +183,8 @@ TEST_F(HubReapply, OffSendsNothingAndCanBeSwitchedWhileRunning) {
   set.pad->Plug();
   hub->PostResume();
   Settle();
-  EXPECT_EQ(Reapplies(kPad), 0u);
-  EXPECT_EQ(Reapplies(kMouse), 0u);
+  EXPECT_EQ(Reapplies(kPad), 0);
+  EXPECT_EQ(Reapplies(kMouse), 0);
 
   hub->SetReapplyOnArrival(true);
   EXPECT_TRUE(hub->ReapplyOnArrival());
@@ -193,7 +193,7 @@ TEST_F(HubReapply, OffSendsNothingAndCanBeSwitchedWhileRunning) {
   PumpFor(20ms);
   hub->SetReapplyOnArrival(false);
   Settle();
-  EXPECT_EQ(Reapplies(kPad), 0u);
+  EXPECT_EQ(Reapplies(kPad), 0);
 }
 
 TEST_F(HubReapply, ShutdownWhileAReapplyWaitsIsClean) {
@@ -202,7 +202,7 @@ TEST_F(HubReapply, ShutdownWhileAReapplyWaitsIsClean) {
   PumpFor(20ms);
   hub->Shutdown();
   PumpFor(std::chrono::milliseconds(kSettleMs * 2));
-  EXPECT_EQ(Reapplies(kPad), 0u);
+  EXPECT_EQ(Reapplies(kPad), 0);
 }
 
 }  // namespace

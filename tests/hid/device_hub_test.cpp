@@ -176,7 +176,8 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[1]));
   ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
   EXPECT_EQ(Mode(1).nKeyMode, 1);
-  EXPECT_GE(CountOf(log.lines(), "OpenKbMonitor: 258a:0016 opened"), 2u);
+  // The monitor holds a handle on the switch-key collection opened since the plug.
+  EXPECT_EQ(set.switch_keyboard->OpenHandleCount(set.switch_keyboard->switch_collection()), 1);
 }
 
 // A plug message lost to a full queue leaves its change waiting; the next
