@@ -4,7 +4,7 @@ namespace nimbrel {
 namespace {
 
 using P = SkinPlace;
-using F = SkinFamily;
+using F = DeviceRole;
 
 constexpr SkinFile kFiles[] = {
     // main window

@@ -5,8 +5,11 @@
 // holds a few files whatever skin is chosen.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "model/device_role.h"
 
 namespace nimbrel {
 
@@ -15,15 +18,14 @@ enum class SkinPlace {
   kDefaultSkin,  // in the default skins folder only
 };
 
-// Which device family a file serves; files of a family that is not
-// configured are not needed.
-enum class SkinFamily { kAny, kMouse, kKeyboard, kPad };
 
 struct SkinFile {
   std::string_view path;
   std::string_view window;
   SkinPlace place = SkinPlace::kEverySkin;
-  SkinFamily family = SkinFamily::kAny;
+  // The device family the file serves (none: every product); files of a
+  // family that is not configured are not needed.
+  std::optional<DeviceRole> family = std::nullopt;
 };
 
 std::span<const SkinFile> SkinFiles();

@@ -12,6 +12,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/json_writer.h"
 #include "descriptions/settings_loader.h"
+#include "devices/device_families.h"
 #include "platform/app_platform.h"
 
 namespace nimbrel::cli {
@@ -29,11 +30,10 @@ constexpr LimitField kLimits[] = {
     {"nMacroMaxLoop", &DerivedLimits::nMacroMaxLoop},     {"nMaxAssignedMacros", &DerivedLimits::nMaxAssignedMacros},
 };
 
-std::vector<std::string> DeviceFamilies(const GlobalSettings& g) {
-  std::vector<std::string> out;
-  if (g.nMsFw != 0) out.push_back("mouse");
-  if (g.nKbFw != 0) out.push_back("keyboard");
-  if (g.nPadFw != 0) out.push_back("pad");
+std::vector<const DeviceFamily*> ConfiguredFamilies(const GlobalSettings& g) {
+  std::vector<const DeviceFamily*> out;
+  for (const DeviceFamily& family : DeviceFamilies())
+    if (family.Configured(g)) out.push_back(&family);
   return out;
 }
 
@@ -74,7 +74,7 @@ void WriteJson(std::ostream& out, const CNimbrelApp& app, const std::vector<CliM
   w.Field("title", app.pszTitle());
   w.Field("versionLabel", app.szVersionLabel());
   w.Key("devices").BeginArray();
-  for (const auto& d : DeviceFamilies(g)) w.String(d);
+  for (const DeviceFamily* family : ConfiguredFamilies(g)) w.String(family->name);
   w.EndArray();
   for (const OptKey& key : OptKeys()) WriteOptKey(w, g, key);
   w.Field("HideDrvOpt", g.nHideDrvOpt);
@@ -117,11 +117,11 @@ void WriteText(std::ostream& out, const CNimbrelApp& app, const std::vector<CliM
       << "Title: " << app.pszTitle() << "\n"
       << "Version label: " << app.szVersionLabel() << "\n"
       << "Devices:";
-  const auto families = DeviceFamilies(g);
+  const auto families = ConfiguredFamilies(g);
   if (families.empty()) out << " (none)";
-  out << (g.nMsFw ? " mouse (MsFw=" + std::to_string(g.nMsFw) + ")" : "")
-      << (g.nKbFw ? " keyboard (KbFw=" + std::to_string(g.nKbFw) + ")" : "")
-      << (g.nPadFw ? " pad (PadFw=" + std::to_string(g.nPadFw) + ")" : "") << "\n";
+  for (const DeviceFamily* family : families)
+    out << " " << family->name << " (" << family->firmware_key << "=" << g.*family->firmware << ")";
+  out << "\n";
   WriteListText(out, "Skins", g.skins, g.nSkinsIndex, g.UsedSkinIndex());
   WriteListText(out, "Languages", g.languages, g.nLangIndex, g.UsedLangIndex());
   out << "Skin folder: " << app.GetSkinDir().string() << "\n"

@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "descriptions/description_keys.h"
 #include "descriptions/text_table.h"
+#include "devices/device_families.h"
 #include "devices/hid/device_usb_ids.h"
 #include "platform/app_platform.h"
 #include "platform/udev_rule.h"
@@ -206,15 +207,8 @@ class Checker {
     }
   }
 
-  bool FamilyConfigured(SkinFamily family) const {
-    const GlobalSettings& g = app_->gVar();
-    switch (family) {
-      case SkinFamily::kAny: return true;
-      case SkinFamily::kMouse: return g.nMsFw != 0;
-      case SkinFamily::kKeyboard: return g.nKbFw != 0;
-      case SkinFamily::kPad: return g.nPadFw != 0;
-    }
-    return true;
+  bool FamilyConfigured(std::optional<DeviceRole> family) const {
+    return !family || FamilyOf(*family).Configured(app_->gVar());
   }
 
   // The folders the windows take images from: each listed skin, and the
@@ -255,7 +249,7 @@ class Checker {
         CheckImage(folder, f.path, f.window);
       }
     }
-    if (FamilyConfigured(SkinFamily::kMouse)) {
+    if (FamilyConfigured(DeviceRole::kMouse)) {
       if (const SensorCfg* s = app_->descriptions().pSensorCfg()) {
         for (const fs::path& folder : SkinFolders()) {
           if (!fs::is_directory(folder, ec)) continue;
@@ -328,7 +322,7 @@ class Checker {
   void Pictures() {
     const fs::path skins = dir_ / "skins";
     const DeviceDescriptions& d = app_->descriptions();
-    if (FamilyConfigured(SkinFamily::kMouse)) {
+    if (FamilyConfigured(DeviceRole::kMouse)) {
       MarkMap(skins / "mouse" / "mouse_nr.png", skins / "mouse" / "ms_mk.skn");
       for (const SensorCfg& s : d.sensors) {
         if (s.Sensor == 0) continue;
@@ -343,13 +337,13 @@ class Checker {
         for (const std::string& picture : pictures) RectsInside(picture, sensor, rects);
       }
     }
-    if (FamilyConfigured(SkinFamily::kKeyboard)) {
+    if (FamilyConfigured(DeviceRole::kKeyboard)) {
       std::vector<std::pair<std::string, Rect>> rects;
       for (int i = 0; i < d.Kb.nKeyNum && i < static_cast<int>(d.Kb.g_defKEY.size()); ++i)
         rects.push_back({"[KBKEY] K" + std::to_string(i + 1), d.Kb.g_defKEY[static_cast<std::size_t>(i)].rcKey.get()});
       RectsInside(skins / "keyimg.png", "key", rects);
     }
-    if (FamilyConfigured(SkinFamily::kPad)) MarkMap(skins / "pad_nr.png", skins / "pd_mk.skn");
+    if (FamilyConfigured(DeviceRole::kPad)) MarkMap(skins / "pad_nr.png", skins / "pd_mk.skn");
   }
 
   void Texts() {

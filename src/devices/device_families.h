@@ -10,10 +10,13 @@
 #include <string_view>
 
 #include "descriptions/global_settings.h"
+#include "devices/hid/hid_drv.h"
 #include "model/apply_flags.h"
 #include "model/device_role.h"
 
 namespace nimbrel {
+
+class DeviceDescriptions;
 
 struct DeviceFamily {
   DeviceRole role;
@@ -23,8 +26,13 @@ struct DeviceFamily {
   // Shown when the family is configured but its device object could not be
   // made.
   const char* missing_text;
-  // Whether the product data configures the family (MsFw, KbFw, PadFw).
-  bool (*configured)(const GlobalSettings& gVar);
+  // The product data's firmware value of the family and its cfg.ini key
+  // (MsFw, KbFw, PadFw); not 0 configures the family.
+  int GlobalSettings::*firmware;
+  const char* firmware_key;
+  bool Configured(const GlobalSettings& gVar) const { return gVar.*firmware != 0; }
+  // The USB ids the description gives the family's device.
+  UsbId (*usb)(const DeviceDescriptions& d);
   // Whether the program has a device object for the configured family
   // (a keyboard of another family than the first has none).
   bool (*has_device)(const GlobalSettings& gVar);
@@ -34,6 +42,10 @@ struct DeviceFamily {
   // window opened for it closed at once (the pad's progress behaviour);
   // otherwise it waits and runs after the running one.
   bool drops_full_apply_while_busy;
+  // The window's device list: the skin's picture and the text id of the
+  // family's entry.
+  const char* list_picture;
+  const char* list_text;
 };
 
 // Every family, in the order the command line goes through them.

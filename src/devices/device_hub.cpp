@@ -139,7 +139,7 @@ int DeviceHub::Start() {
 
   // Every configured family needs its device object.
   for (const DeviceFamily& family : DeviceFamilies()) {
-    if (family.configured(gVar_) && models_.Get(family.role) == nullptr) {
+    if (family.Configured(gVar_) && models_.Get(family.role) == nullptr) {
       g_pfnLog("DeviceHub: %s", family.missing_text);
       prompts_.MessageBox("Error", family.missing_text);
       return -1;

@@ -38,7 +38,7 @@ TEST_F(AreaTest, TheKeyPageTakesItsSlotAndHearsTheMouse) {
   // Until the mouse is reported connected, a choice changes nothing.
   page->OnMenuChoice(0x1000014, 2);
   EXPECT_NE(Pro().Mouse().mode[0].keys[0][2].FunID.get(), 0x1000014u);
-  area->DeviceStatus(DeviceKind::kMouse, true);
+  area->DeviceStatus(DeviceRole::kMouse, true);
   page->OnMenuChoice(0x1000014, 2);
   EXPECT_EQ(Pro().Mouse().mode[0].keys[0][2].FunID.get(), 0x1000014u);
 }

@@ -29,7 +29,7 @@ TEST(Window, BuildsOnTheBundledData) {
   EXPECT_EQ(d.size(), QSize(1010, 670));
   EXPECT_TRUE(d.Shown());
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(d.SelectedDevice(), DeviceKind::kMouse);
+  EXPECT_EQ(d.SelectedDevice(), DeviceRole::kMouse);
   EXPECT_EQ(d.OpenHeaderIndex(), 0);
   for (int id : {CNimbrelDlg::kIdApply, CNimbrelDlg::kIdReset, CNimbrelDlg::kIdMin, CNimbrelDlg::kIdExit,
                  CNimbrelDlg::kIdProfileSel})
@@ -103,8 +103,8 @@ TEST(Window, DeviceListSelects) {
   p.dlg().prompts().redirect = &p.recorder();
   ASSERT_TRUE(p.Init());
   CNimbrelDlg& d = p.dlg();
-  d.SelectDevice(DeviceKind::kKeyboard);
-  EXPECT_EQ(d.SelectedDevice(), DeviceKind::kKeyboard);
+  d.SelectDevice(DeviceRole::kKeyboard);
+  EXPECT_EQ(d.SelectedDevice(), DeviceRole::kKeyboard);
   EXPECT_FALSE(d.Button(CNimbrelDlg::kIdHeader0)->isVisible());
   EXPECT_FALSE(d.Button(CNimbrelDlg::kIdMode0)->isVisible());
   EXPECT_EQ(d.Button(CNimbrelDlg::kIdMacro)->pos(), d.layout().macro_row_other.topLeft());
@@ -174,7 +174,7 @@ TEST(Window, ApplyWithTheKeyboardUnplugged) {
   const auto store = p.core().store().ProStorePath();
   std::error_code ec;
   std::filesystem::remove(store, ec);
-  p.dlg().SelectDevice(DeviceKind::kKeyboard);
+  p.dlg().SelectDevice(DeviceRole::kKeyboard);
   p.dlg().Apply();
   ASSERT_FALSE(p.recorder().messages().empty());
   EXPECT_EQ(p.recorder().messages().back().text, p.app().texts().Text("tc_msg13"));
@@ -304,7 +304,7 @@ TEST(Window, BuildsWithABrokenSkin) {
   EXPECT_EQ(p.dlg().Button(CNimbrelDlg::kIdApply), nullptr);
   EXPECT_EQ(p.dlg().Button(CNimbrelDlg::kIdHeader0), nullptr);
   p.dlg().OpenHeader(1);
-  p.dlg().SelectDevice(DeviceKind::kPad);
+  p.dlg().SelectDevice(DeviceRole::kPad);
   p.dlg().grab();  // paints
 }
 

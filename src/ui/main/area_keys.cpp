@@ -89,9 +89,9 @@ class KeysArea final : public Area {
     }
   }
 
-  void DeviceSelected(DeviceKind) override { LinkPicture(); }
-  void DeviceStatus(DeviceKind kind, bool connected) override {
-    if (kind != DeviceKind::kMouse || !page_) return;
+  void DeviceSelected(DeviceRole) override { LinkPicture(); }
+  void DeviceStatus(DeviceRole kind, bool connected) override {
+    if (kind != DeviceRole::kMouse || !page_) return;
     LinkPicture();
     page_->SetMouseState(true, connected);
     page_->RefreshKeys();

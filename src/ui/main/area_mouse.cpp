@@ -81,8 +81,8 @@ class MouseArea : public Area {
 
   void SetModalFlag(bool on) override { picture_->setAttribute(Qt::WA_TransparentForMouseEvents, on); }
 
-  void AfterReset(DeviceKind kind) override {
-    if (kind != DeviceKind::kMouse) return;
+  void AfterReset(DeviceRole kind) override {
+    if (kind != DeviceRole::kMouse) return;
     const SensorCfg* sensor = services_.desc->pSensorCfg();
     if (!sensor || sensor->nDefLevel < 0) return;
     if (services_.cur_dpi_level) services_.cur_dpi_level->fill(sensor->nDefLevel);

@@ -2,16 +2,16 @@
 
 namespace nimbrel {
 
-DeviceKind SlotDevice(PageSlot slot) {
+DeviceRole SlotDevice(PageSlot slot) {
   switch (slot) {
     case PageSlot::kKeyboardPicture:
     case PageSlot::kKeyboardPage:
     case PageSlot::kKeyboardSide:
-      return DeviceKind::kKeyboard;
+      return DeviceRole::kKeyboard;
     case PageSlot::kPadPage:
-      return DeviceKind::kPad;
+      return DeviceRole::kPad;
     default:
-      return DeviceKind::kMouse;
+      return DeviceRole::kMouse;
   }
 }
 

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/device_role.h"
 #include "ui/main/page.h"
 
 class QKeyEvent;
@@ -33,9 +34,6 @@ class QWidget;
 namespace nimbrel {
 
 class TourContext;
-
-// The device list's items: which device's pages are shown.
-enum class DeviceKind { kMouse = 1, kKeyboard = 2, kPad = 3 };
 
 // The places a page can take in the main window. The window gives each slot
 // its rectangle (SlotRect); a page takes that rectangle's top-left corner and
@@ -65,7 +63,7 @@ enum class PageSlot {
 inline constexpr int kPageSlotCount = static_cast<int>(PageSlot::kPadPage) + 1;
 
 // Which device a slot belongs to.
-DeviceKind SlotDevice(PageSlot slot);
+DeviceRole SlotDevice(PageSlot slot);
 
 // What an area is given to build its pages.
 struct AreaContext {
@@ -96,7 +94,7 @@ class Area {
 
   // The device list selected kind; the window has shown the slots of that
   // device and hidden the others.
-  virtual void DeviceSelected(DeviceKind) {}
+  virtual void DeviceSelected(DeviceRole) {}
   // After every page's LoadFromProfile for a profile switch, a mode switch
   // (SwitchMode, SyncMode, a mode reported by the mouse) or a key-set switch.
   virtual void ProfileShown() {}
@@ -107,7 +105,7 @@ class Area {
   // The current sensor changed (a mouse with another sensor was plugged in).
   virtual void SensorChanged(int /*sensor*/) {}
   // A device arrived or left.
-  virtual void DeviceStatus(DeviceKind, bool /*connected*/) {}
+  virtual void DeviceStatus(DeviceRole, bool /*connected*/) {}
   // A modal pop-up opened (true) or closed (false) over the window; the
   // pictures stop reacting to the pointer meanwhile.
   virtual void SetModalFlag(bool /*on*/) {}
@@ -123,10 +121,10 @@ class Area {
   virtual void KeyCaptured(const QKeyEvent&) {}
   // Apply step 1: false when the current profile must not be applied (the
   // area has shown why, e.g. tc_chiji7 for gun keys).
-  virtual bool ReadyToApply(DeviceKind) { return true; }
+  virtual bool ReadyToApply(DeviceRole) { return true; }
   // Reset step 3, after the window reloaded the device's pages from the
   // reset profile (the DPI page takes the default level here).
-  virtual void AfterReset(DeviceKind) {}
+  virtual void AfterReset(DeviceRole) {}
   // Keys area: the macro and bullet buttons (modal editors), and the
   // keyboard function picker for a key of the keyboard description
   // (message 1153 when the keyboard area did not take it).

@@ -10,6 +10,7 @@
 
 #include "app/nimbrel_app.h"
 #include "base/log.h"
+#include "devices/device_families.h"
 #include "cli/cli.h"
 #include "cli/profile_session.h"
 #include "ui/main/nimbrel_dlg.h"
@@ -230,12 +231,11 @@ std::vector<cli::WindowDevice> CommandDesk::DevicesNow() const {
   const DeviceDescriptions& d = app_.descriptions();
   DeviceHub* hub = core_.hub();
   std::vector<cli::WindowDevice> out;
-  auto add = [&](const char* name, int vid, int pid, DeviceRole device) {
-    out.push_back({name, UsbText(vid, pid), hub != nullptr && hub->Connected(device)});
-  };
-  if (g.nMsFw != 0) add("mouse", d.Ms.VID, d.Ms.PID, DeviceRole::kMouse);
-  if (g.nKbFw != 0) add("keyboard", d.Kb.VID, d.Kb.PID, DeviceRole::kKeyboard);
-  if (g.nPadFw != 0) add("pad", d.Pad.VID, d.Pad.PID, DeviceRole::kPad);
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    if (!family.Configured(g)) continue;
+    const UsbId usb = family.usb(d);
+    out.push_back({family.name, UsbText(usb.vid, usb.pid), hub != nullptr && hub->Connected(family.role)});
+  }
   return out;
 }
 

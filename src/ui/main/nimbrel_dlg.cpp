@@ -11,9 +11,11 @@
 #include <QSocketNotifier>
 #include <QFileSystemWatcher>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/nimbrel_app.h"
 #include "base/log.h"
+#include "devices/device_families.h"
 #include "ui/main/window_core.h"
 #include "ui/main/window_prompts.h"
 #include "ui/main/window_shape.h"
@@ -164,15 +166,7 @@ void CNimbrelDlg::RunEdit(const std::function<EditResult(ProfileEditor&)>& op, E
   }
 }
 
-bool CNimbrelDlg::DeviceConfigured(DeviceKind kind) const {
-  const GlobalSettings& g = app_.gVar();
-  switch (kind) {
-    case DeviceKind::kMouse: return g.nMsFw != 0;
-    case DeviceKind::kKeyboard: return g.nKbFw != 0;
-    case DeviceKind::kPad: return g.nPadFw != 0;
-  }
-  return false;
-}
+bool CNimbrelDlg::DeviceConfigured(DeviceRole kind) const { return FamilyOf(kind).Configured(app_.gVar()); }
 
 bool CNimbrelDlg::Init() {
   WindowCore& core = *parts_.core;
@@ -301,7 +295,7 @@ std::array<bool, 5> CNimbrelDlg::HeaderVisibility() const {
   return VisibleHeaders(app_.gVar(), app_.descriptions(), mode, fifth != nullptr);
 }
 
-std::vector<CPage*> CNimbrelDlg::PagesOf(DeviceKind kind) const {
+std::vector<CPage*> CNimbrelDlg::PagesOf(DeviceRole kind) const {
   std::vector<CPage*> out;
   for (const auto& a : areas_) {
     if (!a) continue;
@@ -339,18 +333,18 @@ void CNimbrelDlg::PlaceSlots() {
   SelectDevice(selected_);
 }
 
-void CNimbrelDlg::SelectDevice(DeviceKind kind) {
+void CNimbrelDlg::SelectDevice(DeviceRole kind) {
   if (!DeviceConfigured(kind)) {
-    for (DeviceKind k : {DeviceKind::kMouse, DeviceKind::kKeyboard, DeviceKind::kPad})
+    for (DeviceRole k : kDeviceRoles)
       if (DeviceConfigured(k)) {
         kind = k;
         break;
       }
   }
   selected_ = kind;
-  const bool mouse = kind == DeviceKind::kMouse;
-  for (DeviceKind k : {DeviceKind::kMouse, DeviceKind::kKeyboard, DeviceKind::kPad}) {
-    if (k == DeviceKind::kMouse) continue;  // the header pages follow OpenHeader
+  const bool mouse = kind == DeviceRole::kMouse;
+  for (DeviceRole k : kDeviceRoles) {
+    if (k == DeviceRole::kMouse) continue;  // the header pages follow OpenHeader
     for (CPage* p : PagesOf(k)) p->setVisible(k == kind);
   }
   for (const auto& a : areas_) {
@@ -400,7 +394,7 @@ void CNimbrelDlg::OpenHeaderAt(int open) {
   QWidget* page = open >= 0 ? HeaderPage(open) : nullptr;
   const int page_h = page ? page->height() : 0;
   const HeaderStack s = StackHeaders(layout_.headers, visible, open, page_h);
-  const bool mouse = selected_ == DeviceKind::kMouse;
+  const bool mouse = selected_ == DeviceRole::kMouse;
   for (int i = 0; i < 5; ++i) {
     CPngBtn* h = headers_[static_cast<std::size_t>(i)];
     if (!h) continue;
@@ -423,7 +417,7 @@ void CNimbrelDlg::RefreshModeButtons() {
   const int count = app_.gVar().nMsFw != 0 ? app_.descriptions().ModeCount() : 0;
   const ProfileRecord* pro = services_.store ? services_.store->Current() : nullptr;
   const int mode = pro ? static_cast<int>(pro->Mouse().nCurMode) : 0;
-  const bool mouse = selected_ == DeviceKind::kMouse;
+  const bool mouse = selected_ == DeviceRole::kMouse;
   for (int n = 0; n < 3; ++n) {
     CPngBtn* b = modes_[static_cast<std::size_t>(n)];
     if (!b) continue;
@@ -443,7 +437,7 @@ QString CNimbrelDlg::ModeCaption(int n) const {
   return Q(t.Text("tc_ms7")) + QString::number(n);
 }
 
-void CNimbrelDlg::LoadPages(std::optional<DeviceKind> only) {
+void CNimbrelDlg::LoadPages(std::optional<DeviceRole> only) {
   for (const auto& a : areas_) {
     if (!a) continue;
     for (const auto& [slot, page] : a->pages)
@@ -453,7 +447,7 @@ void CNimbrelDlg::LoadPages(std::optional<DeviceKind> only) {
     if (a) a->ProfileShown();
 }
 
-void CNimbrelDlg::SavePages(DeviceKind kind) {
+void CNimbrelDlg::SavePages(DeviceRole kind) {
   for (CPage* p : PagesOf(kind)) p->SaveToProfile();
 }
 
@@ -461,8 +455,7 @@ void CNimbrelDlg::InitUiLayout() {
   g_pfnLog("Init UI Layout for 0x%x", static_cast<unsigned>(app_.descriptions().nCfgSensor));
   RefreshModeButtons();
   LoadPages();
-  if (DeviceConfigured(DeviceKind::kMouse) || DeviceConfigured(DeviceKind::kKeyboard) ||
-      DeviceConfigured(DeviceKind::kPad))
+  if (std::ranges::any_of(kDeviceRoles, [this](DeviceRole role) { return DeviceConfigured(role); }))
     SelectDevice(selected_);
   RefreshProfileSelector();
 }
@@ -478,7 +471,7 @@ void CNimbrelDlg::SwitchMode(int mode_index, bool send) {
       g_pfnLog("SetMode err=0x%x", static_cast<unsigned>(drv->LastError()));
   }
   RefreshModeButtons();
-  LoadPages(DeviceKind::kMouse);
+  LoadPages(DeviceRole::kMouse);
   OpenHeaderAt(nOpenHeader);
 }
 
@@ -493,7 +486,7 @@ void CNimbrelDlg::SyncMode() {
   if (static_cast<int>(pro->Mouse().nCurMode) != reported - 1) {
     pro->Mouse().nCurMode = reported - 1;
     RefreshModeButtons();
-    LoadPages(DeviceKind::kMouse);
+    LoadPages(DeviceRole::kMouse);
   }
 }
 

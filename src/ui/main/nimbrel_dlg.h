@@ -74,7 +74,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   bool BuildFromSkin();
   void ReloadSkin();
   void ReloadTexts();
-  void SelectDevice(DeviceKind kind);
+  void SelectDevice(DeviceRole kind);
   void OpenHeader(int i);
   // Lays the headers out with page `open` (-1 none) open.
   void OpenHeaderAt(int open);
@@ -100,7 +100,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   WindowPrompts& prompts() { return *prompts_; }
   const MainLayout& layout() const { return layout_; }
   int OpenHeaderIndex() const { return nOpenHeader; }
-  DeviceKind SelectedDevice() const { return selected_; }
+  DeviceRole SelectedDevice() const { return selected_; }
   bool Shown() const { return bShown; }
   CPngBtn* Button(int id) const;
   QWidget* HeaderPage(int i) const;
@@ -175,11 +175,11 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void RefreshModeButtons();
   void RefreshProfileSelector();
   void RefreshDeviceList();
-  void LoadPages(std::optional<DeviceKind> only = std::nullopt);
-  void SavePages(DeviceKind kind);
-  std::vector<CPage*> PagesOf(DeviceKind kind) const;
+  void LoadPages(std::optional<DeviceRole> only = std::nullopt);
+  void SavePages(DeviceRole kind);
+  std::vector<CPage*> PagesOf(DeviceRole kind) const;
   std::vector<CPage*> AllPages() const;
-  bool DeviceConfigured(DeviceKind kind) const;
+  bool DeviceConfigured(DeviceRole kind) const;
   // Opens the progress pop-up, makes the request, and runs the pop-up until
   // that apply ended; false when the request was dropped (ticket 0).
   bool RunProgress(DeviceRole device, const std::function<std::uint64_t()>& request);
@@ -223,7 +223,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   QFileSystemWatcher* store_watch_ = nullptr;
   int nOpenHeader = 0;
   int last_open_header_ = 0;
-  DeviceKind selected_ = DeviceKind::kMouse;
+  DeviceRole selected_ = DeviceRole::kMouse;
   bool bShown = true;
   int modal_depth_ = 0;
   bool exit_requested_ = false;
@@ -272,15 +272,15 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
 class CDevList : public MessageWidget {
  public:
   struct Item {
-    DeviceKind kind;
+    DeviceRole kind;
     QImage icon;
     QString text;
   };
   CDevList(QWidget* owner, const SkinContext& ctx);
   void SetItems(std::vector<Item> items);
   void SetBackground(const QImage& slice) { bkg_ = slice; update(); }
-  void Select(DeviceKind kind);
-  DeviceKind Selected() const { return selected_; }
+  void Select(DeviceRole kind);
+  DeviceRole Selected() const { return selected_; }
   const std::vector<Item>& Items() const { return items_; }
   QRect ItemRect(int i) const;
 
@@ -292,7 +292,7 @@ class CDevList : public MessageWidget {
   SkinContext ctx_;
   std::vector<Item> items_;
   QImage bkg_;
-  DeviceKind selected_ = DeviceKind::kMouse;
+  DeviceRole selected_ = DeviceRole::kMouse;
 };
 
 // The device-list message (1428): wParam 256, lParam the item index.

@@ -42,13 +42,6 @@ constexpr std::uint32_t kApplyFinished = 0x7F01;
 constexpr std::uint32_t kFinishExit = 0x7F02;
 constexpr std::uint32_t kTrayClick = 514;  // lParam of 1132: left button up
 
-DeviceRole ApplyDeviceOf(DeviceKind kind) {
-  switch (kind) {
-    case DeviceKind::kKeyboard: return DeviceRole::kKeyboard;
-    case DeviceKind::kPad: return DeviceRole::kPad;
-    default: return DeviceRole::kMouse;
-  }
-}
 
 // A skinned menu dropped under a button of the window, in the skin's menu
 // images and the configured text colours.
@@ -236,29 +229,28 @@ bool CNimbrelDlg::RunProgress(DeviceRole device, const std::function<std::uint64
 }
 
 void CNimbrelDlg::Apply() {
-  const DeviceKind kind = selected_;
+  const DeviceRole device = selected_;
   for (const auto& a : areas_)
-    if (a && !a->ReadyToApply(kind)) return;
+    if (a && !a->ReadyToApply(device)) return;
   DeviceHub* hub = parts_.core->hub();
   if (hub == nullptr) return;
   SetModalFlag(true);
-  const DeviceRole device = ApplyDeviceOf(kind);
   if (!hub->Connected(device) && app_.gVar().nGoWithNoDev == 0) {
     ShowMessage(app_.texts().Text("tc_msg13"));
     SetModalFlag(false);
     return;
   }
-  SavePages(kind);
+  SavePages(device);
   RunProgress(device, [hub, device] { return hub->RequestFullApply(device); });
   SetModalFlag(false);
-  if (app_.descriptions().Ms.SyncModeAfterApply != 0 && kind == DeviceKind::kMouse && hub->Drivers().mouse) {
+  if (app_.descriptions().Ms.SyncModeAfterApply != 0 && device == DeviceRole::kMouse && hub->Drivers().mouse) {
     const int mode = hub->Drivers().mouse->GetMode();
     ProfileRecord* pro = services_.store->Current();
     if (mode >= 1 && mode <= 3 && pro) {
       g_pfnLog("SwitchMode to %d", mode - 1);
       pro->Mouse().nCurMode = mode - 1;
       RefreshModeButtons();
-      LoadPages(DeviceKind::kMouse);
+      LoadPages(DeviceRole::kMouse);
     }
   }
   SaveStore();
@@ -270,23 +262,22 @@ void CNimbrelDlg::Reset() {
     SetModalFlag(false);
     return;
   }
-  const DeviceKind kind = selected_;
+  const DeviceRole device = selected_;
   DeviceHub* hub = parts_.core->hub();
   if (services_.store->Current() == nullptr || hub == nullptr) {
     SetModalFlag(false);
     return;
   }
-  const DeviceRole device = ApplyDeviceOf(kind);
   // The reset's apply (when the device is connected or ApplyNow is set)
   // goes out with its pop-up open; the pages show the defaults first.
   std::uint64_t ticket = 0;
   auto reset = [&] {
     ticket = hub->ResetDevice(device);
     RefreshModeButtons();
-    LoadPages(kind);
+    LoadPages(device);
     for (const auto& a : areas_)
-      if (a) a->AfterReset(kind);
-    if (kind != DeviceKind::kMouse) SelectDevice(kind);
+      if (a) a->AfterReset(device);
+    if (device != DeviceRole::kMouse) SelectDevice(device);
     return ticket;
   };
   if (RunProgress(device, reset)) SaveStore();
@@ -347,7 +338,7 @@ void CNimbrelDlg::OnProfileMenuChoice(int entry) {
     case 3: ExportProfile(ctx); break;
     case 4: ImportProfile(ctx); break;
     case 5: ExportKeyCfg(ctx); break;
-    case 6: ImportKeyCfg(ctx, selected_ == DeviceKind::kMouse); break;
+    case 6: ImportKeyCfg(ctx, selected_ == DeviceRole::kMouse); break;
     case 7: RenameProfileByUser(core.store(), *parts_.prompts, app_.texts()); break;
     default: break;
   }
@@ -606,7 +597,7 @@ void CNimbrelDlg::ShowDpiLevel(int level) {
 
 void CNimbrelDlg::ModeChanged(int) {
   RefreshModeButtons();
-  LoadPages(DeviceKind::kMouse);
+  LoadPages(DeviceRole::kMouse);
   OpenHeaderAt(nOpenHeader);
 }
 
@@ -629,9 +620,7 @@ void CNimbrelDlg::PlugEvent(std::string_view device, bool arrived) {
   if (!hub) return;
   for (const auto& a : areas_) {
     if (!a) continue;
-    a->DeviceStatus(DeviceKind::kMouse, hub->Connected(DeviceRole::kMouse));
-    a->DeviceStatus(DeviceKind::kKeyboard, hub->Connected(DeviceRole::kKeyboard));
-    a->DeviceStatus(DeviceKind::kPad, hub->Connected(DeviceRole::kPad));
+    for (DeviceRole role : kDeviceRoles) a->DeviceStatus(role, hub->Connected(role));
   }
 }
 
@@ -641,6 +630,6 @@ void CNimbrelDlg::SensorChanged(int sensor) {
   InitUiLayout();
 }
 
-void CNimbrelDlg::ShowKeyTable(int) { LoadPages(DeviceKind::kMouse); }
+void CNimbrelDlg::ShowKeyTable(int) { LoadPages(DeviceRole::kMouse); }
 
 }  // namespace nimbrel

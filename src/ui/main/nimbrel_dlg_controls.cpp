@@ -6,6 +6,7 @@
 
 #include "app/nimbrel_app.h"
 #include "base/log.h"
+#include "devices/device_families.h"
 #include "ui/main/nimbrel_dlg.h"
 #include "ui/main/window_core.h"
 #include "ui/popups/notify_dlg.h"
@@ -168,12 +169,9 @@ void CNimbrelDlg::RefreshDeviceList() {
   if (!dev_list_) return;
   const TextTable& t = app_.texts();
   std::vector<CDevList::Item> items;
-  if (DeviceConfigured(DeviceKind::kMouse))
-    items.push_back({DeviceKind::kMouse, LoadSkinImage(services_.skin, "ms.png"), Q(t.Text("tc_msg24"))});
-  if (DeviceConfigured(DeviceKind::kKeyboard))
-    items.push_back({DeviceKind::kKeyboard, LoadSkinImage(services_.skin, "kb.png"), Q(t.Text("tc_msg25"))});
-  if (DeviceConfigured(DeviceKind::kPad))
-    items.push_back({DeviceKind::kPad, LoadSkinImage(services_.skin, "pad.png"), Q(t.Text("tc_msg1"))});
+  for (const DeviceFamily& family : DeviceFamilies())
+    if (family.Configured(app_.gVar()))
+      items.push_back({family.role, LoadSkinImage(services_.skin, family.list_picture), Q(t.Text(family.list_text))});
   dev_list_->SetItems(std::move(items));
   dev_list_->Select(selected_);
 }
@@ -219,7 +217,7 @@ void CDevList::SetItems(std::vector<Item> items) {
   update();
 }
 
-void CDevList::Select(DeviceKind kind) {
+void CDevList::Select(DeviceRole kind) {
   selected_ = kind;
   update();
 }

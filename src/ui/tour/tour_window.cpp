@@ -50,32 +50,32 @@ CMsgDlg* Msg(TourScene& s, int type, const QString& text) {
 
 void AddWindowTour(TourContext& tour) {
   tour.Add("main", "mouse", [](TourScene& s) {
-    Dlg(s).SelectDevice(DeviceKind::kMouse);
+    Dlg(s).SelectDevice(DeviceRole::kMouse);
     return Whole(s);
   });
   tour.Add("main", "mouse-headers-closed", [](TourScene& s) {
-    Dlg(s).SelectDevice(DeviceKind::kMouse);
+    Dlg(s).SelectDevice(DeviceRole::kMouse);
     if (Dlg(s).OpenHeaderIndex() >= 0) Dlg(s).OpenHeader(Dlg(s).OpenHeaderIndex());
     return Whole(s);
   });
   for (int i = 1; i < 4; ++i) {
     tour.Add("main", "mouse-header-" + std::to_string(i), [i](TourScene& s) {
-      Dlg(s).SelectDevice(DeviceKind::kMouse);
+      Dlg(s).SelectDevice(DeviceRole::kMouse);
       Dlg(s).OpenHeaderAt(i);
       return Whole(s);
     });
   }
   tour.Add("main", "mouse-mode-2", [](TourScene& s) {
-    Dlg(s).SelectDevice(DeviceKind::kMouse);
+    Dlg(s).SelectDevice(DeviceRole::kMouse);
     Dlg(s).SwitchMode(1, false);
     return Whole(s);
   });
   tour.Add("main", "keyboard", [](TourScene& s) {
-    Dlg(s).SelectDevice(DeviceKind::kKeyboard);
+    Dlg(s).SelectDevice(DeviceRole::kKeyboard);
     return Whole(s);
   });
   tour.Add("main", "pad", [](TourScene& s) {
-    Dlg(s).SelectDevice(DeviceKind::kPad);
+    Dlg(s).SelectDevice(DeviceRole::kPad);
     return Whole(s);
   });
   tour.Add("main", "modal-message", [](TourScene& s) { return Over(s, Msg(s, CMsgDlg::kMessage, T(s, "tc_msg13"))); });
