@@ -52,6 +52,28 @@ TEST(CmdInfo, BrokenDataFolderListsEveryMessage) {
   EXPECT_TRUE(Has(r.out, "\"title\": \"\""));
 }
 
+TEST(CmdInfo, NamesEachConfiguredFamilyWithItsFirmwareValue) {
+  struct Case {
+    const char* firmware;  // the [OPT] lines
+    const char* devices;   // the line info prints
+  };
+  const Case cases[] = {
+      {"MsFw=1\nKbFw=20\nPadFw=40\n", "Devices: mouse (MsFw=1) keyboard (KbFw=20) pad (PadFw=40)\n"},
+      {"MsFw=0\nKbFw=0\nPadFw=0\n", "Devices: (none)\n"},
+      // Configured under a value without a device of its own: still listed.
+      {"MsFw=0\nKbFw=21\nPadFw=0\n", "Devices: keyboard (KbFw=21)\n"},
+      {"MsFw=513\nKbFw=0\nPadFw=41\n", "Devices: mouse (MsFw=513) pad (PadFw=41)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firmware);
+    test::TempDir home, data;
+    data.Write("cfg.ini", std::string("[OPT]\n") + c.firmware);
+    const CtlResult r = Ctl(home, {"--data-dir", data.path().string(), "info"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(Has(r.out, c.devices)) << r.out;
+  }
+}
+
 TEST(CmdInfo, GarbageConfigurationIsNeverACrash) {
   test::TempDir home, data;
   std::string garbage(1 << 16, '\0');
