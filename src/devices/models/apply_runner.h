@@ -3,9 +3,14 @@
 // progress reached after it; the runner owns the waits, the progress
 // messages, the failure lines and GoWithNoDev (go on after a failed
 // transfer). The early returns that mean "send only this" are the steps'
-// conditions.
+// conditions and their ends_run.
+//
+// A step with `times` runs its action once per item (macro buffers, LED
+// pairs, macro pages), with the index; the waits are per item, the progress
+// once after the last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -18,20 +23,37 @@ namespace nimbrel {
 
 template <class Context>
 struct ApplyStep {
-  const char* name;                      // what the step sends or reads
-  bool (*needed)(const Context&);        // nullptr: always
-  int wait_before;                       // milliseconds before the action, 0 none
-  bool (*action)(Context&);              // false: the transfer failed
-  const char* failure;                   // its log line, with %x for the error code; nullptr: cannot fail
-  int progress_after;                    // posted after the step, -1 none
+  const char* name;                            // what the step sends or reads
+  bool (*needed)(const Context&) = nullptr;    // nullptr: always
+  int wait_before = 0;                         // milliseconds before each action, 0 none
+  bool (*action)(Context&, int item) = nullptr;  // false: the transfer failed; nullptr: nothing to do
+  // Its failure's log line with %x for the error code (after the number
+  // failure_number gives, when there is one). nullptr: the action says
+  // itself why it failed.
+  const char* failure = nullptr;
+  int progress_after = -1;                     // posted after the step, -1 none
+  int (*times)(const Context&) = nullptr;      // how many items; nullptr: one
+  int wait_after = 0;                          // after each action that is not the end of the apply
+  int wait_between = 0;                        // between two items, not after the last
+  int (*failure_number)(const Context&, int item) = nullptr;
+  bool (*ends_run)(const Context&) = nullptr;  // true: "send only this", the apply is done after this step
+};
+
+// How a run of steps ended.
+enum class StepsEnd {
+  kAll,     // every step needed ran (failures gone past with GoWithNoDev)
+  kDone,    // a step ended the apply early: it is done
+  kFailed,  // a transfer failed without GoWithNoDev: the apply failed
 };
 
 class ApplyRunner {
  public:
-  // A failure line names the driver's last error code.
-  ApplyRunner(MessageSink* hWnd, std::uint32_t msg, Pacer* pacer, bool go_on, const CHidDrv& drv)
+  // A failure line names the driver's last error code (no driver: the
+  // error of a device that is not there).
+  ApplyRunner(MessageSink* hWnd, std::uint32_t msg, Pacer* pacer, bool go_on, const CHidDrv* drv)
       : hWnd_(hWnd), msg_(msg), pacer_(pacer), go_on_(go_on), drv_(drv) {}
 
+  // The one place an apply's progress reaches the window.
   void Progress(int percent) const {
     if (hWnd_) hWnd_->Post(msg_, static_cast<std::uintptr_t>(percent), 0);
   }
@@ -39,20 +61,29 @@ class ApplyRunner {
     if (pacer_ && ms > 0) pacer_->Wait(ms);
   }
 
-  // Runs the steps in order. False when a step failed and GoWithNoDev is
-  // off: the apply stops there.
+  // Runs the steps in order.
   template <class Context>
-  bool Run(std::span<const ApplyStep<Context>> steps, Context& c) const {
+  StepsEnd Run(std::span<const ApplyStep<Context>> steps, Context& c) const {
     for (const ApplyStep<Context>& step : steps) {
       if (step.needed && !step.needed(c)) continue;
-      Wait(step.wait_before);
-      if (!step.action(c) && step.failure) {
-        g_pfnLog(step.failure, drv_.LastError());
-        if (!go_on_) return false;
+      const int items = step.times ? step.times(c) : 1;
+      for (int item = 0; item < items; ++item) {
+        if (item > 0) Wait(step.wait_between);
+        Wait(step.wait_before);
+        if (step.action && !step.action(c, item)) {
+          LogFailure(step, c, item);
+          if (!go_on_) return StepsEnd::kFailed;
+        }
+        Wait(step.wait_after);
       }
       if (step.progress_after >= 0) Progress(step.progress_after);
+      if (step.ends_run && step.ends_run(c)) return StepsEnd::kDone;
     }
-    return true;
+    return StepsEnd::kAll;
+  }
+  template <class Context, std::size_t N>
+  StepsEnd Run(const ApplyStep<Context> (&steps)[N], Context& c) const {
+    return Run(std::span<const ApplyStep<Context>>(steps), c);
   }
 
   // The end of a run a window follows: 100 %, then the pause that lets it
@@ -64,11 +95,22 @@ class ApplyRunner {
   }
 
  private:
+  template <class Context>
+  void LogFailure(const ApplyStep<Context>& step, const Context& c, int item) const {
+    if (!step.failure) return;
+    const int error = drv_ ? drv_->LastError() : kErrNoDevice;
+    if (step.failure_number) {
+      g_pfnLog(step.failure, step.failure_number(c, item), error);
+    } else {
+      g_pfnLog(step.failure, error);
+    }
+  }
+
   MessageSink* hWnd_;
   std::uint32_t msg_;
   Pacer* pacer_;
   bool go_on_;
-  const CHidDrv& drv_;
+  const CHidDrv* drv_;
 };
 
 }  // namespace nimbrel

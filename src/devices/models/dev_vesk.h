@@ -34,7 +34,9 @@ class CDevVesk : public CHidDev {
   void SetPointerSettings(PointerSettings* pointer) { m_pPointer = pointer; }
 
   // --- The conversions of an apply, public for the tests ---
-  using KeyMatrix = std::array<std::uint32_t, 20>;
+  static constexpr int kMatrixKeys = 20;
+  static constexpr std::uint32_t kKeyDisabled = 0x00000150;  // the matrix entry of a key switched off
+  using KeyMatrix = std::array<std::uint32_t, kMatrixKeys>;
   // A hardware macro: 2-byte big-endian count, 3 bytes per event.
   static constexpr int kHdMacroMax = 506;
   // Bullet form of a bullet record into out (at least kHdMacroMax bytes).
@@ -58,10 +60,19 @@ class CDevVesk : public CHidDev {
   void ApplySystem(const MouseModeBlock& block);
   // Modes the mouse keeps: 2 on the gun-capable lines, else the sensor's.
   int ModeCount() const;
+  // Hardware value of the mode's current lift-off level; a level beyond the
+  // mode's levels takes the first level's value (logged).
+  static std::uint8_t CurrentLodValue(const MouseModeBlock& block);
 
  private:
   int Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag);
+  void WriteBufferNumbers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices);
+  // The parts of a mode's general data.
+  void WriteDpiLevels(const MouseModeBlock& block, int mode, mouse::GeneralPage& data) const;
+  std::uint8_t DpiCode(const MouseModeBlock& block, int level, std::int32_t dpi) const;
+  void WriteDpiColours(const MouseModeBlock& block, mouse::GeneralPage& data) const;
   void WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const;
+  void WriteLiftOff(const MouseModeBlock& block, mouse::GeneralPage& data) const;
 
   PointerSettings* m_pPointer = nullptr;
 };

@@ -75,14 +75,14 @@ struct PadApply {
 // fill in the profile's effect, send it back.
 const ApplyStep<PadApply> kPadSteps[] = {
     {"read general data", nullptr, 0,
-     [](PadApply& a) {
+     [](PadApply& a, int) {
        const auto got = a.drv.PadGetData();
        if (got) a.read = *got;
        return got.has_value();
      },
      "Get general data error, err=0x%x", -1},
     {"fill general data", nullptr, 0,
-     [](PadApply& a) {
+     [](PadApply& a, int) {
        HexDump(a.read.data(), a.read.size(), 0, "General(Load):");
        a.general = a.dev.FillGeneral(a.profile, a.read);
        g_pfnLog("General(Save):-------------");
@@ -90,7 +90,7 @@ const ApplyStep<PadApply> kPadSteps[] = {
        return true;
      },
      nullptr, -1},
-    {"send general data", nullptr, 20, [](PadApply& a) { return a.drv.PadSendData(a.general) != 0; },
+    {"send general data", nullptr, 20, [](PadApply& a, int) { return a.drv.PadSendData(a.general) != 0; },
      "Set general data error, err=0x%x", 80},
 };
 
@@ -101,10 +101,10 @@ int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pa
   g_pfnLog("Apply_PAD_STD");
   if (!drv || profile.id.get() == 0) return 0;
   if (!hWnd) g_pfnLog("hWnd=0");
-  const ApplyRunner run(hWnd, msg, pacer, svc_.gVar.nGoWithNoDev != 0, *drv);
+  const ApplyRunner run(hWnd, msg, pacer, svc_.gVar.nGoWithNoDev != 0, drv);
   run.Progress(20);
   PadApply a{*this, profile, *drv};
-  if (!run.Run(std::span<const ApplyStep<PadApply>>(kPadSteps), a)) return 0;
+  if (run.Run(kPadSteps, a) == StepsEnd::kFailed) return 0;
   run.Finish(500);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "descriptions/sensor_tables.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/models/dev_vesk.h"
+#include "devices/models/vesk_apply_steps.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"
 #include "model/macro_list.h"
@@ -22,8 +23,8 @@ namespace nimbrel {
 
 namespace {
 
-constexpr std::uint32_t kKeyDisabled = 0x00000150;
-constexpr int kMatrixKeys = 20;
+constexpr std::uint32_t kKeyDisabled = CDevVesk::kKeyDisabled;
+constexpr int kMatrixKeys = CDevVesk::kMatrixKeys;
 constexpr int kMacroEventsMax = 168;  // 2 + 168 x 3 = 506 bytes
 constexpr int kBulletEventsWalked = 170;
 
@@ -34,11 +35,6 @@ constexpr int kTypeAxis1 = 3;
 constexpr int kTypeWheel = 4;
 constexpr int kTypeKey = 5;
 constexpr int kTypeModifier = 6;
-
-int Progress(MessageSink* hWnd, std::uint32_t msg, int percent) {
-  if (hWnd != nullptr) hWnd->Post(msg, static_cast<std::uintptr_t>(percent), 0);
-  return percent;
-}
 
 // Writes one 3-byte event at out[pos]; the delay is 12 bits (longer delays
 // are held at the longest the device can wait).
@@ -113,19 +109,194 @@ int PutColours(mouse::GeneralPage& data, int at, const MouseLedRecord& r, int ma
   return static_cast<int>(c.size());
 }
 
-// Hardware value of the mode's current lift-off level; a level beyond the
-// mode's levels takes the first level's value.
-std::uint8_t CurrentLodValue(const MouseModeBlock& block) {
-  const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
-  int cur = block.nLodLevel;
-  if (cur >= levels) {
-    g_pfnLog("nLodLevel=%d out of range (%d levels), level 0 is used", cur, levels);
-    cur = 0;
+// One lighting record by the standard table, for hardware effect h (V3:
+// its own positions).
+void WriteLedRecord(mouse::GeneralPage& data, const MouseDescription& Ms, const MouseLedRecord& r, int h, bool v3) {
+  const auto& rgb = Ms.RGBIndex;
+  const std::uint8_t P = Packed(r);
+  const std::uint8_t bright = static_cast<std::uint8_t>((r.nBrightness & 0xF) << 4);
+  switch (h) {
+    case 0:
+      if (!v3) data[122] = static_cast<std::uint8_t>(Ms.LedOffVal);
+      break;
+    case 1: data[46] = P; data[47] = r.nDirection == 3 ? 1 : 0; break;
+    case 2:
+      data[48] = static_cast<std::uint8_t>(bright | (data[48] & 0xF));
+      PutRgb(data, 49, FirstColour(r, 0), rgb);
+      break;
+    case 3: data[52] = P; data[53] = static_cast<std::uint8_t>(PutColours(data, 54, r, 7, rgb)); break;
+    case 4: data[75] = P; break;
+    case 5: data[76] = P; break;
+    case 6:
+      data[77] = static_cast<std::uint8_t>(bright | (data[77] & 0xF));
+      for (int i = 0; i < kMouseLedColours; ++i) PutRgb(data, 78 + 3 * i, r.clr[i], rgb);
+      break;
+    case 7:
+      data[v3 ? 102 : 108] = P;
+      PutRgb(data, v3 ? 103 : 109, FirstColour(r, 0), rgb);
+      PutRgb(data, v3 ? 106 : 112, FirstColour(r, 1), rgb);
+      break;
+    case 8: data[v3 ? 109 : 115] = P; break;
+    case 9: data[v3 ? 110 : 116] = P; break;
+    case 10:
+      if (!v3) {
+        data[117] = static_cast<std::uint8_t>((data[117] & 0xF0) | (r.nSpeed & 0xF));
+      } else {
+        data[111] = static_cast<std::uint8_t>((data[111] & 0xF0) | (r.nSpeed & 0xF));
+        if (Ms.ShowReaction == 2) {
+          // All eight colours of the record fit: bytes 113..136.
+          const int k = PutColours(data, 113, r, kMouseLedColours, rgb);
+          data[112] = static_cast<std::uint8_t>(k | (r.bOption != 0 ? 0x80 : 0));
+        }
+      }
+      break;
+    case 11:
+      if (v3) data[112] = static_cast<std::uint8_t>((data[112] & 0xF0) | (r.nSpeed & 0xF));
+      break;
+    default: break;
   }
-  return block.nLodValue[static_cast<std::size_t>(cur)];
+}
+
+// The standard layout: the effect shown in byte 45 and its record, or every
+// effect's record when the mouse takes them all at once.
+void WriteStandardLighting(mouse::GeneralPage& data, const MouseDescription& Ms, const MouseModeBlock& block,
+                           bool v3) {
+  const std::int32_t effect = block.nLedEffect;
+  auto slot_effect = [&](int e) { return Ms.ledSlots[e].effect(); };
+  // The effects offered: EffectNum, or the enabled slots from slot 0 up
+  // when it is 0 (as the lighting page counts them), one record each.
+  int offered = Ms.EffectNum;
+  if (offered == 0) {
+    while (offered < kMouseLedSlots && Ms.ledSlots[static_cast<std::size_t>(offered)].enabled()) ++offered;
+  }
+  offered = std::clamp(offered, 0, kMouseLedRecords);
+  if (effect < 0 || effect >= offered) {
+    g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
+    return;
+  }
+  const int h = slot_effect(effect);
+  data[45] = static_cast<std::uint8_t>(h);
+  if (Ms.ApplyAllLed != 0) {
+    // Every effect's parameters in one go. The light-off value belongs to
+    // the effect shown only: an off effect among the others must not
+    // switch the light off.
+    if (!v3) data[122] = 0;
+    for (int e = 0; e < offered; ++e) {
+      const int he = slot_effect(e);
+      if (he != 0) WriteLedRecord(data, Ms, block.led[e], he, v3);
+    }
+    if (h == 0) WriteLedRecord(data, Ms, block.led[effect], h, v3);
+  } else {
+    WriteLedRecord(data, Ms, block.led[effect], h, v3);
+  }
+}
+
+// Where one light of a two-light mouse keeps its effect.
+struct LightBytes {
+  int number, mode, colour0, brightness;
+  int speeds[3];
+  int count, colours;
+};
+
+// Two lights: light 1 in byte 0 of the effect word, light 2 in byte 2.
+void WriteTwoLights(mouse::GeneralPage& data, const MouseDescription& Ms, const MouseModeBlock& block) {
+  auto light = [&](int e, const MouseLedRecord& r, const LightBytes& at) {
+    if (e < 0 || e > 4) {
+      g_pfnLog("FillGeneral: light effect %d out of range", e);
+      return;
+    }
+    const int number = e == 4 ? 0 : e + 1;
+    data[at.number] = static_cast<std::uint8_t>((data[at.number] & 0x0F) | (number << 4));
+    data[at.mode] = e <= 1 ? 1 : 2;
+    if (e == 0) PutRgb(data, at.colour0, r.clr[0], Ms.RGBIndex);
+    data[at.brightness] = static_cast<std::uint8_t>(r.nBrightness);
+    for (const int speed : at.speeds) data[speed] = static_cast<std::uint8_t>(r.nSpeed);
+    data[at.count] = static_cast<std::uint8_t>(PutColours(data, at.colours, r, 7, Ms.RGBIndex));
+  };
+  const std::uint32_t effect = static_cast<std::uint32_t>(block.nLedEffect.get());
+  light(effect & 0xFF, block.led[0], {79, 80, 82, 81, {85, 108, 109}, 86, 87});
+  light((effect >> 16) & 0xFF, block.led[1], {45, 46, 49, 48, {52, 75, 76}, 53, 54});
+}
+
+// The one light of the S2 line: effect number a (1..3) of effect `effect`.
+void WriteS2Light(mouse::GeneralPage& data, const MouseDescription& Ms, const MouseLedRecord& r, int effect, int a) {
+  if (a == 1) {
+    data[48] = static_cast<std::uint8_t>(r.nBrightness);
+    PutRgb(data, 49, r.clr[0], Ms.RGBIndex);
+    data[46] = 1;
+  } else if (a == 2) {
+    data[52] = static_cast<std::uint8_t>(r.nSpeed);
+    if (effect == 3) {
+      data[46] = 3;
+    } else {
+      PutRgb(data, 49, r.clr[0], Ms.RGBIndex);
+      data[46] = 1;
+    }
+  } else {
+    data[76] = static_cast<std::uint8_t>(r.nSpeed);
+  }
+  if (Ms.ShowDpiColor == 0) data[45] &= 0xF0;
+}
+
+// The one light of the S1 line: effect number a (1..3) of effect `effect`,
+// with the sub-effect of the record's options.
+void WriteS1Light(mouse::GeneralPage& data, const MouseLedRecord& r, int effect, int a) {
+  data[46] = 2;
+  if (a == 1) {
+    data[48] = static_cast<std::uint8_t>(r.nBrightness);
+    data[45] = 0x11;
+  } else if (a == 2) {
+    data[52] = static_cast<std::uint8_t>(r.nSpeed);
+    if (effect == 3) data[46] = 3;
+  } else {
+    data[76] = static_cast<std::uint8_t>(r.nSpeed);
+  }
+  if (a >= 2) {
+    const std::uint32_t opts = r.dwOptions;
+    const int sub = static_cast<int>(opts & 0xFF);
+    data[45] = static_cast<std::uint8_t>((data[45] & 0xF0) | (sub & 0xF));
+    if (sub == 2 || sub == 3) data[77] = static_cast<std::uint8_t>((opts >> 8) & 0xFF);
+    if (sub == 3) data[78] = static_cast<std::uint8_t>((opts >> 16) & 0xFF);
+  }
+}
+
+// One light (S1, S2): effects 0..4, effect numbers 0 (off) to 3.
+void WriteOneLight(mouse::GeneralPage& data, const MouseDescription& Ms, const MouseModeBlock& block, int line) {
+  const std::int32_t effect = block.nLedEffect;
+  if (effect < 0 || effect > 4) {
+    g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
+    return;
+  }
+  static constexpr int kNumber[5] = {0, 1, 2, 2, 3};
+  const int a = kNumber[effect];
+  data[45] = static_cast<std::uint8_t>((data[45] & 0x0F) | (a << 4));
+  if (a == 0) {
+    data[122] = 1;
+    data[45] &= 0xF0;
+    return;
+  }
+  data[122] = 0;
+  if (line == 2) {
+    WriteS2Light(data, Ms, block.led[effect], effect, a);
+  } else {
+    WriteS1Light(data, block.led[effect], effect, a);
+  }
 }
 
 }  // namespace
+
+void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const {
+  const MouseDescription& Ms = svc_.desc.Ms;
+  const MouseVariant variant = MsFwVariant(svc_.gVar);
+  if (variant.lighting == LightingLayout::kStandard) {
+    WriteStandardLighting(data, Ms, block, variant.v3_general_page);
+  } else if (variant.lighting == LightingLayout::kTwoLight) {
+    WriteTwoLights(data, Ms, block);
+  } else {
+    WriteOneLight(data, Ms, block, variant.lighting_line);
+  }
+}
+
 
 const char* PointerSettingName(PointerSetting setting) {
   switch (setting) {
@@ -136,6 +307,16 @@ const char* PointerSettingName(PointerSetting setting) {
     case PointerSetting::kTrails: return "pointer trails";
   }
   return "?";
+}
+
+std::uint8_t CDevVesk::CurrentLodValue(const MouseModeBlock& block) {
+  const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
+  int cur = block.nLodLevel;
+  if (cur >= levels) {
+    g_pfnLog("nLodLevel=%d out of range (%d levels), level 0 is used", cur, levels);
+    cur = 0;
+  }
+  return block.nLodValue[static_cast<std::size_t>(cur)];
 }
 
 int CDevVesk::ModeCount() const {
@@ -332,9 +513,15 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       }
     }
   }
-  // Matrix bytes 1: the buffer numbers. The key's own matrix index must be
-  // a matrix position; the number goes into the entry that holds the key's
-  // code, so that it can never land in another key's code.
+  (void)hWnd;
+  WriteBufferNumbers(ms, modes, matrices);
+  return out;
+}
+
+// Matrix bytes 1: the buffer numbers. The key's own matrix index must be a
+// matrix position; the number goes into the entry that holds the key's
+// code, so that it can never land in another key's code.
+void CDevVesk::WriteBufferNumbers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices) {
   const MouseKeySet& defaults = svc_.desc.g_defMsKey[0];
   for (int m = 0; m < modes && m < static_cast<int>(matrices.size()); ++m) {
     const MouseModeBlock& block = ms.mode[m];
@@ -350,7 +537,6 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       if (own < 0 || own >= kMatrixKeys) {
         g_pfnLog("Key[%d][%d]: Matrix inx warning, nMatrixInx=%d", m, k, ki.nMatrixInx.get());
         svc_.prompts.MessageBox("Warning", "Matrix inx warning");
-        (void)hWnd;
         continue;
       }
       const int pos = defaults[k].nMatrixInx - 1;
@@ -360,166 +546,6 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       matrices[m][pos] = (matrices[m][pos] & ~0xFF00u) | (id << 8);
     }
   }
-  return out;
-}
-
-void CDevVesk::WriteLighting(const MouseModeBlock& block, mouse::GeneralPage& data) const {
-  const MouseDescription& Ms = svc_.desc.Ms;
-  const MouseVariant variant = MsFwVariant(svc_.gVar);
-  const auto& rgb = Ms.RGBIndex;
-  const std::int32_t effect = block.nLedEffect;
-
-  // One record by the standard table (V3: its own positions).
-  auto write_record = [&](const MouseLedRecord& r, int h, bool v3) {
-    const std::uint8_t P = Packed(r);
-    const std::uint8_t bright = static_cast<std::uint8_t>((r.nBrightness & 0xF) << 4);
-    switch (h) {
-      case 0:
-        if (!v3) data[122] = static_cast<std::uint8_t>(Ms.LedOffVal);
-        break;
-      case 1: data[46] = P; data[47] = r.nDirection == 3 ? 1 : 0; break;
-      case 2:
-        data[48] = static_cast<std::uint8_t>(bright | (data[48] & 0xF));
-        PutRgb(data, 49, FirstColour(r, 0), rgb);
-        break;
-      case 3: data[52] = P; data[53] = static_cast<std::uint8_t>(PutColours(data, 54, r, 7, rgb)); break;
-      case 4: data[75] = P; break;
-      case 5: data[76] = P; break;
-      case 6:
-        data[77] = static_cast<std::uint8_t>(bright | (data[77] & 0xF));
-        for (int i = 0; i < kMouseLedColours; ++i) PutRgb(data, 78 + 3 * i, r.clr[i], rgb);
-        break;
-      case 7:
-        data[v3 ? 102 : 108] = P;
-        PutRgb(data, v3 ? 103 : 109, FirstColour(r, 0), rgb);
-        PutRgb(data, v3 ? 106 : 112, FirstColour(r, 1), rgb);
-        break;
-      case 8: data[v3 ? 109 : 115] = P; break;
-      case 9: data[v3 ? 110 : 116] = P; break;
-      case 10:
-        if (!v3) {
-          data[117] = static_cast<std::uint8_t>((data[117] & 0xF0) | (r.nSpeed & 0xF));
-        } else {
-          data[111] = static_cast<std::uint8_t>((data[111] & 0xF0) | (r.nSpeed & 0xF));
-          if (Ms.ShowReaction == 2) {
-            // All eight colours of the record fit: bytes 113..136.
-            const int k = PutColours(data, 113, r, kMouseLedColours, rgb);
-            data[112] = static_cast<std::uint8_t>(k | (r.bOption != 0 ? 0x80 : 0));
-          }
-        }
-        break;
-      case 11:
-        if (v3) data[112] = static_cast<std::uint8_t>((data[112] & 0xF0) | (r.nSpeed & 0xF));
-        break;
-      default: break;
-    }
-  };
-  auto slot_effect = [&](int e) { return Ms.ledSlots[e].effect(); };
-
-  const bool v3 = variant.v3_general_page;
-  if (variant.lighting == LightingLayout::kStandard) {
-    // The effects offered: EffectNum, or the enabled slots from slot 0 up
-    // when it is 0 (as the lighting page counts them), one record each.
-    int offered = Ms.EffectNum;
-    if (offered == 0) {
-      while (offered < kMouseLedSlots && Ms.ledSlots[static_cast<std::size_t>(offered)].enabled()) ++offered;
-    }
-    offered = std::clamp(offered, 0, kMouseLedRecords);
-    if (effect < 0 || effect >= offered) {
-      g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
-      return;
-    }
-    const int h = slot_effect(effect);
-    data[45] = static_cast<std::uint8_t>(h);
-    if (Ms.ApplyAllLed != 0) {
-      // Every effect's parameters in one go. The light-off value belongs to
-      // the effect shown only: an off effect among the others must not
-      // switch the light off.
-      if (!v3) data[122] = 0;
-      for (int e = 0; e < offered; ++e) {
-        const int he = slot_effect(e);
-        if (he != 0) write_record(block.led[e], he, v3);
-      }
-      if (h == 0) write_record(block.led[effect], h, v3);
-    } else {
-      write_record(block.led[effect], h, v3);
-    }
-    return;
-  }
-  if (variant.lighting == LightingLayout::kTwoLight) {
-    // Two lights: light 1 in byte 0 of the effect word, light 2 in byte 2.
-    auto light = [&](int e, const MouseLedRecord& r, int num_byte, int mode_byte, int clr0, int bright, int speeds[3],
-                     int count, int colours) {
-      if (e < 0 || e > 4) {
-        g_pfnLog("FillGeneral: light effect %d out of range", e);
-        return;
-      }
-      const int number = e == 4 ? 0 : e + 1;
-      data[num_byte] = static_cast<std::uint8_t>((data[num_byte] & 0x0F) | (number << 4));
-      data[mode_byte] = e <= 1 ? 1 : 2;
-      if (e == 0) PutRgb(data, clr0, r.clr[0], rgb);
-      data[bright] = static_cast<std::uint8_t>(r.nBrightness);
-      for (int i = 0; i < 3; ++i) data[speeds[i]] = static_cast<std::uint8_t>(r.nSpeed);
-      data[count] = static_cast<std::uint8_t>(PutColours(data, colours, r, 7, rgb));
-    };
-    int s1[3] = {85, 108, 109};
-    int s2[3] = {52, 75, 76};
-    light(static_cast<std::uint32_t>(effect) & 0xFF, block.led[0], 79, 80, 82, 81, s1, 86, 87);
-    light((static_cast<std::uint32_t>(effect) >> 16) & 0xFF, block.led[1], 45, 46, 49, 48, s2, 53, 54);
-    return;
-  }
-  // One light (S1, S2): effects 0..4.
-  if (effect < 0 || effect > 4) {
-    g_pfnLog("FillGeneral: nLedEffect=%d out of range", effect);
-    return;
-  }
-  static constexpr int kNumber[5] = {0, 1, 2, 2, 3};
-  const int a = kNumber[effect];
-  const MouseLedRecord& r = block.led[effect];
-  data[45] = static_cast<std::uint8_t>((data[45] & 0x0F) | (a << 4));
-  if (a == 0) {
-    data[122] = 1;
-    data[45] &= 0xF0;
-    return;
-  }
-  data[122] = 0;
-  const std::uint32_t opts = r.dwOptions;
-  if (variant.lighting_line == 2) {  // S2
-    if (a == 1) {
-      data[48] = static_cast<std::uint8_t>(r.nBrightness);
-      PutRgb(data, 49, r.clr[0], rgb);
-      data[46] = 1;
-    } else if (a == 2) {
-      data[52] = static_cast<std::uint8_t>(r.nSpeed);
-      if (effect == 3) {
-        data[46] = 3;
-      } else {
-        PutRgb(data, 49, r.clr[0], rgb);
-        data[46] = 1;
-      }
-    } else {
-      data[76] = static_cast<std::uint8_t>(r.nSpeed);
-    }
-    if (Ms.ShowDpiColor == 0) data[45] &= 0xF0;
-    return;
-  }
-  // S1
-  data[46] = 2;
-  if (a == 1) {
-    data[48] = static_cast<std::uint8_t>(r.nBrightness);
-    data[45] = 0x11;
-  } else if (a == 2) {
-    data[52] = static_cast<std::uint8_t>(r.nSpeed);
-    if (effect == 3) data[46] = 3;
-  } else {
-    data[76] = static_cast<std::uint8_t>(r.nSpeed);
-  }
-  if (a >= 2) {
-    const int sub = static_cast<int>(opts & 0xFF);
-    data[45] = static_cast<std::uint8_t>((data[45] & 0xF0) | (sub & 0xF));
-    if (sub == 2 || sub == 3) data[77] = static_cast<std::uint8_t>((opts >> 8) & 0xFF);
-    if (sub == 3) data[78] = static_cast<std::uint8_t>((opts >> 16) & 0xFF);
-  }
 }
 
 void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage& data, bool reset) const {
@@ -527,8 +553,6 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
   const MouseVariant variant = MsFwVariant(svc_.gVar);
   if (mode < 0 || mode >= kProfileMouseModes) return;
   const MouseModeBlock& block = ms.mode[mode];
-  const SensorCfg* cfg = svc_.desc.pSensorCfg();
-  const int dm = cfg != nullptr ? std::clamp(cfg->nDM, 1, kProfileDpiLevels) : 6;
 
   data[0] = 0x64;
   if (reset) {
@@ -544,35 +568,55 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
   const bool sep = block.bSeparateXY != 0;
   data[2] = static_cast<std::uint8_t>((data[2] & 0x70) | rate_code | (sep ? 0x80 : 0));
 
-  std::fill(data.begin() + 5, data.begin() + 21, 0);
+  WriteDpiLevels(block, mode, data);
+  WriteDpiColours(block, data);
+  WriteLighting(block, data);
+  WriteLiftOff(block, data);
+
+  // An absent ShowUsbRateForPUBG reads as 0 too: the second mode of a
+  // gun-capable mouse then always runs at 250 Hz.
+  const bool pubg_rate = Ms.ShowUsbRateForPUBG.empty() || Ms.ShowUsbRateForPUBG[0] == 0;
+  if (variant.gun_capable && mode == 1 && pubg_rate) {
+    data[2] = static_cast<std::uint8_t>((data[2] & 0xF2) | 2);
+  }
+}
+
+// A value the sensor cannot be set to: a level in use takes the code of the
+// nearest value the table offers (code 0 is no DPI of the sensor's), which
+// is logged; a level switched off goes as the table gives it.
+std::uint8_t CDevVesk::DpiCode(const MouseModeBlock& block, int level, std::int32_t dpi) const {
   const int sensor = svc_.desc.nCfgSensor;
-  // A value the sensor cannot be set to: a level in use takes the code of
-  // the nearest value the table offers (code 0 is no DPI of the sensor's),
-  // which is logged; a level switched off goes as the table gives it.
   const SensorDpiEntry* entry = FindSensorDpiEntry(svc_.desc.sensorTable, sensor);
-  auto code_of = [&](int level, std::int32_t dpi) {
-    const std::uint8_t code = DpiToHwCode(svc_.desc.sensorTable, sensor, dpi);
-    const bool listed = entry != nullptr && std::ranges::find(entry->Values(), dpi) != entry->Values().end();
-    if (listed || block.dpi[level].bDisable != 0) return code;
-    if (entry == nullptr || entry->nCount <= 0) {
-      g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x", dpi, level,
-               static_cast<unsigned>(sensor));
-      return code;
+  const std::uint8_t code = DpiToHwCode(svc_.desc.sensorTable, sensor, dpi);
+  const bool listed = entry != nullptr && std::ranges::find(entry->Values(), dpi) != entry->Values().end();
+  if (listed || block.dpi[level].bDisable != 0) return code;
+  if (entry == nullptr || entry->nCount <= 0) {
+    g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x", dpi, level,
+             static_cast<unsigned>(sensor));
+    return code;
+  }
+  std::size_t nearest = 0;
+  for (std::size_t i = 1; i < entry->Values().size(); ++i) {
+    if (std::abs(static_cast<long>(entry->dpi[i]) - dpi) < std::abs(static_cast<long>(entry->dpi[nearest]) - dpi)) {
+      nearest = i;
     }
-    std::size_t nearest = 0;
-    for (std::size_t i = 1; i < entry->Values().size(); ++i) {
-      if (std::abs(static_cast<long>(entry->dpi[i]) - dpi) < std::abs(static_cast<long>(entry->dpi[nearest]) - dpi)) {
-        nearest = i;
-      }
-    }
-    g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x, %d is sent", dpi, level,
-             static_cast<unsigned>(sensor), entry->dpi[nearest]);
-    return entry->hw[nearest];
-  };
+  }
+  g_pfnLog("FillGeneral: DPI %d of level %d is not in the table of sensor 0x%04x, %d is sent", dpi, level,
+           static_cast<unsigned>(sensor), entry->dpi[nearest]);
+  return entry->hw[nearest];
+}
+
+// Bytes 3..20: the levels in use and the current one, which are switched
+// off, and the hardware code of each level (X and Y apart when separate).
+void CDevVesk::WriteDpiLevels(const MouseModeBlock& block, int mode, mouse::GeneralPage& data) const {
+  const SensorCfg* cfg = svc_.desc.pSensorCfg();
+  const int dm = cfg != nullptr ? std::clamp(cfg->nDM, 1, kProfileDpiLevels) : 6;
+  const bool sep = block.bSeparateXY != 0;
+  std::fill(data.begin() + 5, data.begin() + 21, 0);
   for (int j = 0, at = 5; j < 8; ++j) {
     const MouseDpiLevel& lv = block.dpi[j];
-    data[at++] = code_of(j, lv.nDpiX);
-    if (sep) data[at++] = code_of(j, lv.nDpiY);
+    data[at++] = DpiCode(block, j, lv.nDpiX);
+    if (sep) data[at++] = DpiCode(block, j, lv.nDpiY);
   }
 
   std::uint8_t disabled = 0;
@@ -590,7 +634,11 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
     for (int j = 0; j <= n; ++j) c += block.dpi[j].bDisable == 0 ? 1 : 0;
   }
   data[3] = static_cast<std::uint8_t>((enabled & 0xF) | ((c & 0xF) << 4));
+}
 
+// From byte 21: each level's colour, as a code of the pick list or as RGB.
+void CDevVesk::WriteDpiColours(const MouseModeBlock& block, mouse::GeneralPage& data) const {
+  const MouseDescription& Ms = svc_.desc.Ms;
   for (int j = 0; j < 8; ++j) {
     const std::uint32_t clr = block.dpi[j].clrDpi;
     if (Ms.DpiColorByte != 0) {
@@ -606,29 +654,24 @@ void CDevVesk::FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage&
       PutRgb(data, 21 + 3 * j, j == 0 && clr == 0x010101 ? 0 : clr, Ms.DPIRGBIndex);
     }
   }
+}
 
-  WriteLighting(block, data);
-
-  if (Ms.LOD != 0) {
-    const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
-    if (Ms.LODType == 0) {
-      data[121] = CurrentLodValue(block);
-    } else if (Ms.LODType != 1) {
-      if (variant.v3_general_page) {
-        data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (CurrentLodValue(block) & 0xF));
-      } else {
-        data[122] = static_cast<std::uint8_t>((data[122] & 0xF0) | (Ms.LOD & 0xF));
-        data[123] = block.nLodMask;
-        for (int i = 0; i < levels; ++i) data[124 + i] = static_cast<std::uint8_t>(block.nLodValue[i] + 1);
-      }
+// Lift-off in the general data: the current level's value (type 0), or the
+// levels with their mask (other types but 1, which has its own command).
+void CDevVesk::WriteLiftOff(const MouseModeBlock& block, mouse::GeneralPage& data) const {
+  const MouseDescription& Ms = svc_.desc.Ms;
+  if (Ms.LOD == 0) return;
+  const int levels = std::min<int>(block.nLodCount, kProfileLodValues);
+  if (Ms.LODType == 0) {
+    data[121] = CurrentLodValue(block);
+  } else if (Ms.LODType != 1) {
+    if (MsFwVariant(svc_.gVar).v3_general_page) {
+      data[113] = static_cast<std::uint8_t>((data[113] & 0xF0) | (CurrentLodValue(block) & 0xF));
+    } else {
+      data[122] = static_cast<std::uint8_t>((data[122] & 0xF0) | (Ms.LOD & 0xF));
+      data[123] = block.nLodMask;
+      for (int i = 0; i < levels; ++i) data[124 + i] = static_cast<std::uint8_t>(block.nLodValue[i] + 1);
     }
-  }
-
-  // An absent ShowUsbRateForPUBG reads as 0 too: the second mode of a
-  // gun-capable mouse then always runs at 250 Hz.
-  const bool pubg_rate = Ms.ShowUsbRateForPUBG.empty() || Ms.ShowUsbRateForPUBG[0] == 0;
-  if (variant.gun_capable && mode == 1 && pubg_rate) {
-    data[2] = static_cast<std::uint8_t>((data[2] & 0xF2) | 2);
   }
 }
 
@@ -716,224 +759,26 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
   if (drv == nullptr || profile.id == 0u) return 0;
   if (hWnd == nullptr) g_pfnLog("hWnd=0");
 
-  const MouseDescription& Ms = svc_.desc.Ms;
-  const MouseVariant variant = MsFwVariant(svc_.gVar);
-  const bool ten_each = variant.macro_layout == MacroLayout::kTenEach;
-  const bool go_on = svc_.gVar.nGoWithNoDev != 0;
-  Pacer& pacer = drv->pacer();
-  const MouseSection& ms = profile.Mouse();
-  const bool reset = m_bReset != 0;
-  const int c = ModeCount();
-
-  // The current mode must be one the mouse keeps; otherwise mode 0 is
-  // written and selected.
-  int cur_mode = ms.nCurMode;
-  if (cur_mode < 0 || cur_mode >= c) {
-    g_pfnLog("nCurMode=%d out of range, mode 0 is used", cur_mode);
-    cur_mode = 0;
-  }
-  std::vector<int> modes;
-  if (reset) {
-    g_pfnLog("Apply Reset...");
-    for (int m = 0; m < c; ++m) modes.push_back(m);
-  } else {
-    modes.push_back(cur_mode);
-  }
-
-  // A failed transfer: logged; the apply ends unless GoWithNoDev is set.
-  auto failed = [&](const char* format) {
-    g_pfnLog(format, static_cast<unsigned>(drv->LastError()));
-    return !go_on;
-  };
-
-  // Success: the progress window shows 100 for half a second.
-  auto done = [&] {
-    if (hWnd != nullptr) {
-      Progress(hWnd, msg, 100);
-      pacer.Wait(500);
-    }
-    return 1;
-  };
-
-  std::array<KeyMatrix, kProfileMouseModes> matrices{};
-  if (nFlag.Has(ApplyFlags::kKeys)) {
-    for (int m = 0; m < c; ++m) {
-      const MouseModeBlock& block = ms.mode[m];
-      const int set = block.nKeyMode >= 0 && block.nKeyMode < kMouseKeySets ? block.nKeyMode.get() : 0;
-      matrices[m] = BuildKeyMatrix(block.keys[set], m);
-    }
-    MacroBuffers buffers = AllocMacroBuffers(ms, c, std::span(matrices.data(), c), hWnd);
-    const int nMacro = static_cast<int>(buffers.macros.size());
-    const int nBullet = static_cast<int>(buffers.bullets.size());
-    int macro_limit = nMacro;
-    int bullet_limit = nBullet;
-    // One log line per cut (and for a total that is only logged).
-    auto number_error = [&] { g_pfnLog("Macro number error!!!, nMacroNum=%d, nBulletNum=%d", nMacro, nBullet); };
-    if (ten_each) {
-      macro_limit = std::min(nMacro, 10);
-      bullet_limit = std::min(nBullet, 10);
-      if (nMacro > 10) number_error();
-      if (nBullet > 10) number_error();
-    } else {
-      bullet_limit = std::min(nBullet, 8);
-      if (nBullet > 8) number_error();
-      if (nMacro + nBullet >= 15) number_error();
-    }
-    // Keys whose buffer was cut, or never got one, would point at a buffer
-    // never written: they are switched off instead.
-    const int bullet_base = ten_each ? 1 : nMacro + 1;
-    for (int m = 0; m < c; ++m) {
-      for (int i = 0; i < kMatrixKeys; ++i) {
-        std::uint32_t& e = matrices[m][i];
-        const std::uint32_t id = (e >> 8) & 0xFF;
-        bool unwritten = false;
-        if ((e & 0xFF) == 0x70) {
-          unwritten = id == 0 || static_cast<int>(id) > macro_limit;
-        } else if ((e & 0xF0) == 0x60 && (id == 0 || (id & 0x80) != 0)) {
-          // Class 0x60 is a bullet when byte 1 has bit 7 or is still 0; a
-          // gun preset always carries its gun number there.
-          const int n = static_cast<int>(id & 0x7F);
-          unwritten = n == 0 || n - bullet_base >= bullet_limit;
-        }
-        if (!unwritten) continue;
-        g_pfnLog("Matrix[%d][%d] = 0x%08x: its buffer is not written, key disabled", m, i, e);
-        e = kKeyDisabled;
-      }
-    }
-    for (int m = 0; m < c; ++m) {
-      g_pfnLog("-------KeyMode%d-------", m);
-      for (int i = 0; i < kMatrixKeys; ++i) g_pfnLog("Matrix[%d][%d] = 0x%08x", m, i, matrices[m][i]);
-    }
-    Progress(hWnd, msg, 10);
-    for (int i = 0; i < macro_limit; ++i) {
-      pacer.Wait(20);
-      if (!drv->SetMacro(i + 1, std::span(buffers.macros[i].data(), mouse::kMacroLength))) {
-        if (failed("SetMacro, err=0x%x")) return 0;
-      }
-      pacer.Wait(22);
-    }
-    Progress(hWnd, msg, 20);
-    const int first_bullet = ten_each ? 11 : macro_limit + 1;
-    for (int i = 0; i < bullet_limit; ++i) {
-      pacer.Wait(22);
-      if (!drv->SetMacro(first_bullet + i, std::span(buffers.bullets[i].data(), mouse::kMacroLength))) {
-        if (failed("SetMacro, err=0x%x")) return 0;
-      }
-    }
-    Progress(hWnd, msg, 30);
-    for (int j = 0; j < c; ++j) {
-      pacer.Wait(22);
-      std::array<std::uint8_t, mouse::kMatrixLength> bytes{};
-      for (int i = 0; i < kMatrixKeys; ++i) {
-        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<std::uint8_t>(matrices[j][i] >> (8 * b));
-      }
-      if (!drv->SetMatrix(j + 1, bytes)) {
-        if (failed("SetMatrix, err=0x%x")) return 0;
-      }
-    }
-  }
-  Progress(hWnd, msg, 40);
-
-  const bool keys_only = nFlag.Only(ApplyFlags::kKeys) && !variant.gun_capable;
-  if (!keys_only) {
-    if (nFlag.Has(ApplyFlags::kDebounce) && !Ms.DebounceUi.empty()) {
-      // A choice outside the choices offered (or without a hardware value)
-      // takes the default choice; without a value for that either, nothing
-      // is sent.
-      const int offered = static_cast<int>(std::min(Ms.DebounceUi.size(), Ms.DebounceHw.size()));
-      int choice = ms.nDebounce;
-      if (choice < 0 || choice >= offered) {
-        g_pfnLog("nDebounce=%d out of range, DefDebounce=%d is used", choice, Ms.DefDebounce);
-        choice = Ms.DefDebounce;
-      }
-      if (choice >= 0 && choice < offered) {
-        const std::uint8_t hw = Ms.DebounceHw[static_cast<std::size_t>(choice)];
-        if (!drv->SetDebounce(hw)) {
-          if (failed("SetDebounce, err=0x%x")) return 0;
-        }
-        g_pfnLog("SetDebounce: %d", hw);
-        pacer.Wait(20);
-      } else {
-        g_pfnLog("SetDebounce: no hardware value for choice %d, not sent", choice);
-      }
-      if (nFlag.Only(ApplyFlags::kDebounce)) return done();
-    }
-    const int step = 50 / static_cast<int>(modes.size());
+  MouseApply a(*this, *drv, profile, nFlag);
+  const ApplyRunner run(hWnd, msg, &drv->pacer(), a.go_on, drv);
+  StepsEnd end = run.Run(MouseKeySteps(), a);
+  if (!a.keys_only) {
+    if (end == StepsEnd::kAll) end = run.Run(MouseDebounceSteps(), a);
+    // The modes share the half of the progress from 40 to 90.
+    const int share = 50 / static_cast<int>(a.modes.size());
     int progress = 40;
-    for (const int mode : modes) {
-      const MouseModeBlock& block = ms.mode[mode];
-      g_pfnLog("Writing Mode %x -----------", static_cast<unsigned>(mode + 1));
-      if (nFlag.Has(ApplyFlags::kPointer) && Ms.ShowSYS != 0) {
-        ApplySystem(block);
-        if (nFlag.Only(ApplyFlags::kPointer)) return done();
-      }
-      pacer.Wait(30);
-      mouse::GeneralPage data{};
-      if (auto read = drv->ReadGeneral(mode + 1)) {
-        data = *read;
-        g_pfnLog("General(Load):-------------");
-        HexDump(data.data(), 140, 16, nullptr);
-        if (!go_on) {
-          const int dev = GetSenosr(mouse::SensorIndex(data));
-          if (dev != svc_.desc.nCfgSensor) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Sensor unmatch: dev=0x%04x, cfg=0x%04x", static_cast<unsigned>(dev),
-                          static_cast<unsigned>(svc_.desc.nCfgSensor));
-            g_pfnLog("%s", text);
-            svc_.prompts.MessageBox("Error", text);
-            return 0;
-          }
-        }
-      } else if (failed("Get general data error, err=0x%x")) {
-        return 0;
-      }
-      if (nFlag.Has(ApplyFlags::kLiftOff) && Ms.LOD != 0 && Ms.LODType == 1) {
-        pacer.Wait(20);
-        const std::uint8_t value = CurrentLodValue(block);
-        g_pfnLog("SetLOD2: nLod=%d, nFixLine=%d", value, 0);
-        if (!drv->SetLOD2(value, 0)) {
-          g_pfnLog("SetLOD2: %d, err=0x%x", value, static_cast<unsigned>(drv->LastError()));
-          if (!go_on) return 0;
-        }
-        if (nFlag.Only(ApplyFlags::kLiftOff)) return done();
-      }
-      if (nFlag.Has(ApplyFlags::kGeneral) || (nFlag.Has(ApplyFlags::kLiftOff) && Ms.LODType == 0)) {
-        FillGeneral(ms, mode, data, reset);
-        g_pfnLog("General(Save):-------------");
-        HexDump(data.data(), 140, 16, nullptr);
-        pacer.Wait(30);
-        if (!drv->WriteGeneral(mode + 1, std::span(data.data(), mouse::kGeneralWriteLength))) {
-          if (failed("SetProfile, err=0x%x")) return 0;
-        }
-      }
-      if (nFlag.Has(ApplyFlags::kKeys)) {
-        if (auto gun = BuildGunData(ms, mode, matrices[mode])) {
-          g_pfnLog("SetGunData------");
-          HexDump(gun->data(), gun->size() * 4, 16, nullptr);
-          pacer.Wait(20);
-          if (!drv->SetGunData(*gun, block.nGunByte)) {
-            if (failed("SetGunData, err=0x%x")) return 0;
-          }
-        }
-      }
-      progress += step;
-      Progress(hWnd, msg, progress);
+    for (const int mode : a.modes) {
+      if (end != StepsEnd::kAll) break;
+      a.StartMode(mode);
+      end = run.Run(MouseModeSteps(), a);
+      if (end == StepsEnd::kAll) run.Progress(progress += share);
     }
   }
-
-  // The mode is a step of its own: a keys-only apply on a plain mouse skips
-  // the per-mode writes above but still leaves the mouse in the profile's
-  // mode.
-  const SensorCfg* cfg = svc_.desc.pSensorCfg();
-  const bool many_modes = cfg != nullptr ? cfg->nModeNum > 1 : true;
-  const bool set_mode = Ms.ApplyMode == -1 ? (reset || many_modes) : Ms.ApplyMode != 0;
-  if (set_mode) {
-    g_pfnLog("SetMode nCurMd=0x%x", static_cast<unsigned>(cur_mode));
-    if (!drv->SetMode(cur_mode, 0, 0)) {
-      if (failed("SetMode, err=0x%x")) return 0;
-    }
-  }
-  return done();
+  if (end == StepsEnd::kAll) end = run.Run(MouseEndSteps(), a);
+  if (end == StepsEnd::kFailed) return 0;
+  // Success: the progress window shows 100 for half a second.
+  run.Finish(500);
+  return 1;
 }
 
 }  // namespace nimbrel
