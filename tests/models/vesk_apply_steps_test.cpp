@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
-#include <string_view>
-#include <vector>
-
+#include "models/apply_step_case.h"
 #include "models/keyboard_apply_fixture.h"
 #include "models/vesk_apply_fixture.h"
 
@@ -19,27 +15,11 @@ namespace {
 
 using test::Ev;
 
-const ApplyStep<MouseApply>* FindStep(std::string_view name) {
-  for (const auto steps : {MouseKeySteps(), MouseDebounceSteps(), MouseModeSteps(), MouseEndSteps()}) {
-    for (const ApplyStep<MouseApply>& step : steps) {
-      if (name == step.name) return &step;
-    }
-  }
-  return nullptr;
-}
+using StepCase = test::StepCase<test::MouseRig, MouseApply, VirtualMouseState>;
 
-struct StepCase {
-  const char* step;
-  ApplyFlags flags;
-  void (*setup)(test::MouseRig&);     // nullptr: the rig as it is
-  std::vector<const char*> before;   // the steps that make its context
-  bool fail;                         // the mouse fails from the step's first transfer on
-  StepsEnd end;
-  std::vector<int> waits;
-  std::vector<std::uintptr_t> progress;
-  const char* log;                           // a line the step logs; nullptr: none looked for
-  bool (*holds)(const VirtualMouseState&);   // what the mouse holds after; nullptr: no transfer at all
-};
+test::StepLists<MouseApply> Lists() {
+  return {MouseKeySteps(), MouseDebounceSteps(), MouseModeSteps(), MouseEndSteps()};
+}
 
 // A macro on key 2 and a bullet on key 5 of mode 0, debounce choices 1..4
 // with hardware values for the first three (choice 1 = 6).
@@ -76,8 +56,10 @@ const StepCase kCases[] = {
        Keys(r);
        r.Ms().nDebounce = 9;
      },
-     {}, false, StepsEnd::kAll, {}, {}, "nDebounce=9 out of range, DefDebounce=3 is used", nullptr},
-    {"debounce choice", ApplyFlags::kDebounce, Keys, {}, false, StepsEnd::kAll, {}, {}, nullptr, nullptr},
+     {}, false, StepsEnd::kAll, {}, {}, "nDebounce=9 out of range, DefDebounce=3 is used", nullptr,
+     [](const MouseApply& a) { return !a.debounce.has_value(); }},
+    {"debounce choice", ApplyFlags::kDebounce, Keys, {}, false, StepsEnd::kAll, {}, {}, nullptr, nullptr,
+     [](const MouseApply& a) { return a.debounce == 6; }},
     {"debounce", ApplyFlags::kDebounce, Keys, {"debounce choice"}, false, StepsEnd::kAll, {}, {}, nullptr,
      [](const VirtualMouseState& s) { return s.debounce == 6; }},
     {"debounce sent", ApplyFlags::kDebounce, Keys, {"debounce choice"}, false, StepsEnd::kAll, {20}, {},
@@ -146,44 +128,14 @@ TEST(VeskApplySteps, EachStepOnItsOwn) {
     auto* drv = dynamic_cast<CDrvVesk*>(r.model->driver());
     ASSERT_NE(drv, nullptr);
     test::RecordingSink sink;
-    const ApplyRunner run(&sink, msg::kApplyProgress, &r.pacer, r.gVar.nGoWithNoDev != 0, drv);
+    const ApplyRunner run(&sink, msg::kApplyProgress, &r.pacer, false, drv);
     MouseApply a(*r.model, *drv, *r.pro, c.flags);
     a.StartMode(a.cur_mode);
-    for (const char* name : c.before) {
-      ASSERT_NE(FindStep(name), nullptr) << name;
-      ASSERT_EQ(run.Run(std::span(FindStep(name), 1), a), StepsEnd::kAll) << name;
-    }
-    const ApplyStep<MouseApply>* step = FindStep(c.step);
-    ASSERT_NE(step, nullptr);
-    r.mouse->Edit([](VirtualMouseState& s) { s.commands.clear(); });
-    r.mouse->ClearTransfers();
-    r.pacer.ClearWaits();
-    sink.values.clear();
-    if (c.fail) r.mouse->FailTransfer(1, FaultRepeat::kFromThenOn);
-    test::LogCapture log;
-
-    EXPECT_EQ(run.Run(std::span(step, 1), a), c.end);
-    EXPECT_EQ(r.pacer.waits(), c.waits);
-    EXPECT_EQ(sink.values, c.progress);
-    if (c.log) {
-      EXPECT_TRUE(log.Contains(c.log));
-    }
-    if (c.holds) {
-      EXPECT_TRUE(c.holds(r.mouse->State()));
-    } else {
-      EXPECT_TRUE(r.mouse->Transfers().empty());
-    }
+    test::ExpectStep(c, Lists(), run, a, *r.mouse, r.pacer, sink.values);
   }
 }
 
-// A new step gets its case here.
-TEST(VeskApplySteps, EveryStepHasACase) {
-  std::set<std::string> tested;
-  for (const StepCase& c : kCases) tested.insert(c.step);
-  for (const auto steps : {MouseKeySteps(), MouseDebounceSteps(), MouseModeSteps(), MouseEndSteps()}) {
-    for (const ApplyStep<MouseApply>& step : steps) EXPECT_TRUE(tested.count(step.name)) << step.name;
-  }
-}
+TEST(VeskApplySteps, EveryStepHasACase) { test::ExpectEveryStepHasACase(Lists(), kCases); }
 
 }  // namespace
 }  // namespace nimbrel

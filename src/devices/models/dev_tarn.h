@@ -31,6 +31,7 @@ inline constexpr int kKbMatrixKeys = 132;
 inline constexpr int kKbFnOwnBase = 132;
 inline constexpr int kKbFnLayerBase = 180;
 inline constexpr std::uint32_t kKbFnSlotCode = 0x02000000;
+inline constexpr int kKbFnSlots = kKbFnLayerBase - kKbFnOwnBase;  // 48
 inline constexpr int kKbLedPositions = 132;
 inline constexpr int kKbLedPairBytes = keyboard::kTarnLedMatrixLength;  // two groups x 3 planes x 132
 
@@ -83,6 +84,10 @@ class CDevTarn : public CHidDev {
 
  private:
   std::int32_t CodeOf(const KeyInfo& ki, const KeyContext& ctx) const;
+  void PlaceKeyCodes(const KeyboardSection& s, const KeyContext& ctx,
+                     std::array<std::uint32_t, keyboard::kTarnMatrixCodes>& matrix);
+  bool PlaceMacroKey(KbMatrixBuild& out, MacroList& list, const KeyContext& ctx, const KeyInfo& key, int table, int i,
+                     bool may_have_fn);
 };
 
 // The default effect colours of a keyboard reset.

@@ -1,8 +1,7 @@
 // The pad apply: the current effect as the pad's general data.
 #include "base/log.h"
 #include "descriptions/firmware_variants.h"
-#include "devices/models/apply_runner.h"
-#include "devices/models/dev_pad.h"
+#include "devices/models/pad_apply_steps.h"
 
 namespace nimbrel {
 
@@ -62,15 +61,6 @@ int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_
 
 namespace {
 
-// What the pad apply's steps share.
-struct PadApply {
-  const CDevPad& dev;
-  const ProfileRecord& profile;
-  CDrvPad& drv;
-  pad::General read{};
-  pad::General general{};
-};
-
 // Read the pad's general data (zeros when that fails and the apply goes on),
 // fill in the profile's effect, send it back.
 const ApplyStep<PadApply> kPadSteps[] = {
@@ -96,6 +86,8 @@ const ApplyStep<PadApply> kPadSteps[] = {
 
 }  // namespace
 
+std::span<const ApplyStep<PadApply>> PadSteps() { return kPadSteps; }
+
 int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, MessageSink* hWnd,
                            std::uint32_t msg) {
   g_pfnLog("Apply_PAD_STD");
@@ -104,7 +96,7 @@ int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pa
   const ApplyRunner run(hWnd, msg, pacer, svc_.gVar.nGoWithNoDev != 0, drv);
   run.Progress(20);
   PadApply a{*this, profile, *drv};
-  if (run.Run(kPadSteps, a) == StepsEnd::kFailed) return 0;
+  if (run.Run(PadSteps(), a) == StepsEnd::kFailed) return 0;
   run.Finish(500);
   return 1;
 }

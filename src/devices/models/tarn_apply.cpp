@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "devices/models/dev_tarn.h"
+#include "devices/models/tarn_apply_steps.h"
 #include "model/key_catalogue.h"
 #include "model/key_code.h"
 #include "model/macro_list.h"
@@ -17,7 +18,6 @@ namespace nimbrel {
 
 namespace {
 
-constexpr int kFnSlotCount = kKbFnLayerBase - kKbFnOwnBase;  // 48
 // The three lights that show one colour together (a wide key lit by three LEDs).
 constexpr std::array<int, 3> kLinkedLeds = {35, 57, 100};
 // Matrix entries that always carry the same code.
@@ -27,7 +27,6 @@ constexpr int kPlaneBytes = kKbLedPositions;         // one colour plane of one 
 constexpr int kGroupBytes = 3 * kPlaneBytes;         // blue, green, red
 constexpr std::uint8_t kConfigMarker0 = 0x5A;        // bytes 62 and 63 mark a valid block
 constexpr std::uint8_t kConfigMarker1 = 0xA5;
-constexpr int kConfigGlobalBytes = 64;               // the block's global part; the rest is the profile
 
 std::string Format(const char* format, int a, int b) {
   char text[128];
@@ -46,20 +45,6 @@ std::uint8_t MacroKeyUsage(std::uint8_t code, int input_method) {
     case 91: case 92: return 0xE3;             // Win
     case kVkLeftButton: case kVkRightButton: case kVkMiddleButton: return code;
     default: return VkToHid(RemapForInputMethod(code, input_method));
-  }
-}
-
-void PutMatrix(keyboard::TarnMatrix& wire, const std::array<std::uint32_t, keyboard::kTarnMatrixCodes>& codes) {
-  for (int i = 0; i < keyboard::kTarnMatrixCodes; ++i) keyboard::SetTarnCode(wire, i, codes[i]);
-}
-
-void DumpCodes(const char* title, const std::array<std::uint32_t, keyboard::kTarnMatrixCodes>& codes, int from,
-               int to) {
-  g_pfnLog("%s", title);
-  for (int i = from; i < to; i += 8) {
-    char line[160] = {};
-    for (int j = i; j < std::min(i + 8, to); ++j) StrAppendF(line, sizeof line, "%08x ", codes[j]);
-    g_pfnLog("%s", line);
   }
 }
 
@@ -117,7 +102,6 @@ int CDevTarn::StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> o
 }
 
 KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macros) {
-  const KeyboardDescription& kb = svc_.desc.Kb;
   const KeyboardSection& s = profile.Keyboard();
   MacroList no_macros{MacroKind::kMacro};
   MacroList no_bullets{MacroKind::kBullet};
@@ -132,7 +116,37 @@ KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macr
   KbMatrixBuild out;
   auto& matrix = out.matrix;
   g_pfnLog("FillMatrix 0x%08X---------------------------------------", profile.id.get());
+  PlaceKeyCodes(s, ctx, matrix);
 
+  if (matrix[kMirrorB] != 0) matrix[kMirrorA] = matrix[kMirrorB];
+  else matrix[kMirrorB] = matrix[kMirrorA];
+
+  for (const KeyInfo& g : s.gestures) {
+    if (g.FunID.get() == 0) continue;
+    const int m = g.nMatrixInx.get();
+    if (m < 0 || m >= kKbMatrixKeys) continue;
+    const std::int32_t code = CodeOf(g, ctx);
+    if (code != kInvalidKeyCode) matrix[m] = static_cast<std::uint32_t>(code);
+  }
+
+  bool more = true;
+  for (int i = 0; more && i < kProfileKbKeys; ++i) more = PlaceMacroKey(out, list, ctx, s.keys[i], 0, i, true);
+  for (int i = 0; more && i < kProfileGestures; ++i) more = PlaceMacroKey(out, list, ctx, s.gestures[i], 1, i, false);
+
+  g_pfnLog("Gest------");
+  for (const KeyInfo& g : s.gestures) {
+    const int m = g.nMatrixInx.get();
+    if (m >= 0 && m < kKbMatrixKeys) g_pfnLog("Matrix[%d] = 0x%08x", m, matrix[m]);
+  }
+  for (std::size_t i = 0; i < list.Count(); ++i) list.At(i).Buffer_ID = 0;
+  return out;
+}
+
+// Each key's code at its matrix position; a key with an Fn slot leaves the
+// slot's number there, its own code and its Fn-layer code in the slot.
+void CDevTarn::PlaceKeyCodes(const KeyboardSection& s, const KeyContext& ctx,
+                             std::array<std::uint32_t, keyboard::kTarnMatrixCodes>& matrix) {
+  const KeyboardDescription& kb = svc_.desc.Kb;
   for (int i = 0; i < kProfileKbKeys; ++i) {
     const KeyInfo& key = s.keys[i];
     if (key.FunID.get() == 0) continue;
@@ -157,7 +171,7 @@ KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macr
       matrix[m] = static_cast<std::uint32_t>(code);
       continue;
     }
-    if (f < 0 || f >= kFnSlotCount) {
+    if (f < 0 || f >= kKbFnSlots) {
       g_pfnLog("Error: nFnInx=%d", f);
       continue;
     }
@@ -169,63 +183,42 @@ KbMatrixBuild CDevTarn::FillMatrix(const ProfileRecord& profile, MacroList* macr
     matrix[kKbFnLayerBase + f] = static_cast<std::uint32_t>(fn_code);
     matrix[m] = kKbFnSlotCode | static_cast<std::uint32_t>(f);
   }
+}
 
-  if (matrix[kMirrorB] != 0) matrix[kMirrorA] = matrix[kMirrorB];
-  else matrix[kMirrorB] = matrix[kMirrorA];
-
-  for (const KeyInfo& g : s.gestures) {
-    if (g.FunID.get() == 0) continue;
-    const int m = g.nMatrixInx.get();
-    if (m < 0 || m >= kKbMatrixKeys) continue;
-    const std::int32_t code = CodeOf(g, ctx);
-    if (code != kInvalidKeyCode) matrix[m] = static_cast<std::uint32_t>(code);
-  }
-
-  // Macros: one 128-byte slot per macro, numbered in the order the keys
-  // name them. Returns false when no buffer is left (the step ends).
-  auto macro_key = [&](const KeyInfo& key, int table, int i, bool may_have_fn) {
-    if (key.kind() != kKindMacro) return true;
-    StMacro* macro = list.FindMacro(key.MacroID.get());
-    if (!macro) {
-      g_pfnLog("Key[%d][%d] Set To Macro NULL", table, i);
-      return true;
-    }
-    g_pfnLog("Key %s = Macro %s(0x%08x), Buffer_ID=%d", GetKeyName(key, ctx).c_str(), macro->Name().c_str(),
-             macro->MacroID.get(), macro->Buffer_ID);
-    const int m = key.nMatrixInx.get();
-    if (m < 0 || m >= kKbMatrixKeys) {
-      svc_.prompts.MessageBox("Warning", "Matrix inx warning");
-      return true;
-    }
-    if (macro->Buffer_ID == 0 || macro->Buffer_ID > kKbMacroBuffers) {
-      if (out.nMacros >= kKbMacroBuffers) {
-        g_pfnLog("No free macro buffer for Key[%d][%d]", table, i);
-        return false;
-      }
-      macro->Buffer_ID = static_cast<std::uint8_t>(++out.nMacros);
-      g_pfnLog("New Assign Buffer_ID= %d", out.nMacros);
-      StMacro_To_HdMacro(*macro, std::span(out.pages).subspan((out.nMacros - 1) * kKbHdMacroSize, kKbHdMacroSize));
-    }
-    int pos = m;
-    const int f = key.nFnInx.get();
-    if (may_have_fn && f >= 0 && f < kFnSlotCount) pos = kKbFnOwnBase + f;
-    const std::int32_t code = CodeOf(key, ctx);
-    if (code == kInvalidKeyCode) return true;
-    matrix[pos] = (static_cast<std::uint32_t>(code) & ~0xFFu) | static_cast<std::uint32_t>(macro->Buffer_ID - 1);
-    g_pfnLog("Matrix[%d][%d] = 0x%08x", i, pos, matrix[pos]);
+// Macros: one 128-byte slot per macro, numbered in the order the keys name
+// them. False when no buffer is left (no more macro keys are placed).
+bool CDevTarn::PlaceMacroKey(KbMatrixBuild& out, MacroList& list, const KeyContext& ctx, const KeyInfo& key,
+                             int table, int i, bool may_have_fn) {
+  if (key.kind() != kKindMacro) return true;
+  StMacro* macro = list.FindMacro(key.MacroID.get());
+  if (!macro) {
+    g_pfnLog("Key[%d][%d] Set To Macro NULL", table, i);
     return true;
-  };
-  bool more = true;
-  for (int i = 0; more && i < kProfileKbKeys; ++i) more = macro_key(s.keys[i], 0, i, true);
-  for (int i = 0; more && i < kProfileGestures; ++i) more = macro_key(s.gestures[i], 1, i, false);
-
-  g_pfnLog("Gest------");
-  for (const KeyInfo& g : s.gestures) {
-    const int m = g.nMatrixInx.get();
-    if (m >= 0 && m < kKbMatrixKeys) g_pfnLog("Matrix[%d] = 0x%08x", m, matrix[m]);
   }
-  for (std::size_t i = 0; i < list.Count(); ++i) list.At(i).Buffer_ID = 0;
-  return out;
+  g_pfnLog("Key %s = Macro %s(0x%08x), Buffer_ID=%d", GetKeyName(key, ctx).c_str(), macro->Name().c_str(),
+           macro->MacroID.get(), macro->Buffer_ID);
+  const int m = key.nMatrixInx.get();
+  if (m < 0 || m >= kKbMatrixKeys) {
+    svc_.prompts.MessageBox("Warning", "Matrix inx warning");
+    return true;
+  }
+  if (macro->Buffer_ID == 0 || macro->Buffer_ID > kKbMacroBuffers) {
+    if (out.nMacros >= kKbMacroBuffers) {
+      g_pfnLog("No free macro buffer for Key[%d][%d]", table, i);
+      return false;
+    }
+    macro->Buffer_ID = static_cast<std::uint8_t>(++out.nMacros);
+    g_pfnLog("New Assign Buffer_ID= %d", out.nMacros);
+    StMacro_To_HdMacro(*macro, std::span(out.pages).subspan((out.nMacros - 1) * kKbHdMacroSize, kKbHdMacroSize));
+  }
+  int pos = m;
+  const int f = key.nFnInx.get();
+  if (may_have_fn && f >= 0 && f < kKbFnSlots) pos = kKbFnOwnBase + f;
+  const std::int32_t code = CodeOf(key, ctx);
+  if (code == kInvalidKeyCode) return true;
+  out.matrix[pos] = (static_cast<std::uint32_t>(code) & ~0xFFu) | static_cast<std::uint32_t>(macro->Buffer_ID - 1);
+  g_pfnLog("Matrix[%d][%d] = 0x%08x", i, pos, out.matrix[pos]);
+  return true;
 }
 
 keyboard::TarnConfig CDevTarn::FillConfig(const ProfileRecord& profile, const keyboard::TarnConfig& read,
@@ -331,162 +324,16 @@ int CDevTarn::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32
 
 int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, ApplyFlags nFlag) {
   if (profile.id.get() == 0) return 0;
-  const KeyboardDescription& kb = svc_.desc.Kb;
-  MessageSink* hWnd = io.hWnd;
-  if (!hWnd) g_pfnLog("ApplySetting: hWnd=0");
-  auto progress = [&](int percent) {
-    if (hWnd) hWnd->Post(io.msg, static_cast<std::uintptr_t>(percent), 0);
-  };
-  auto wait = [&](int ms) {
-    if (io.pacer) io.pacer->Wait(ms);
-  };
-  const bool go_on = svc_.gVar.nGoWithNoDev != 0;
-  const bool debug = svc_.gVar.nDebug != 0;
-  CDrvTarn* drv = io.drv;
-  auto err = [drv] { return drv ? drv->LastError() : kErrNoDevice; };
-  // A failed transfer ends the apply unless the user chose to go on without
-  // a device.
-  auto failed = [&] {
-    m_bReset = 0;
-    return 0;
-  };
-  progress(20);
-
-  const int effect = CurrentEffect(profile);
-  const bool per_key = effect == kb.VorirerIndex;
-  keyboard::TarnConfig block{};
-  if (nFlag.Has(ApplyFlags::kGeneral)) {
-    const auto read = drv ? drv->ReadConfig() : std::nullopt;
-    if (!read) {
-      g_pfnLog("GetProfile error, err=0x%x", err());
-      if (!go_on) return failed();
-    } else {
-      block = *read;
-    }
-    if (debug) {
-      HexDump(block.data(), kConfigGlobalBytes, 0, "Cfg(Load-Global):");
-      HexDump(block.data() + kConfigGlobalBytes, block.size() - kConfigGlobalBytes, 0, "Cfg(Load-Pro1):");
-    }
-    wait(10);
-    block[13] = 0;
-    block[14] = 0;
-    if (!drv || !drv->WriteConfig(block)) {
-      g_pfnLog("SetProfile error, err=0x%x", err());
-      if (!go_on) return failed();
-    }
-    wait(20);
-    block = FillConfig(profile, block, m_bReset != 0);
-    if (!per_key) {
-      const std::vector<std::uint8_t> table = EffectColourTable(profile);
-      HexDump(table.data(), table.size(), 21, "rgbTab:");
-      if (!drv || !drv->SetEffectColors(table)) {
-        g_pfnLog("SetProfile error, err=0x%x", err());
-        if (!go_on) return failed();
-      }
-      wait(40);
-    }
-    progress(40);
-  }
-
-  if (nFlag.Has(ApplyFlags::kKbLedMatrix | ApplyFlags::kKbLedGroup) && per_key) {
-    const int groups = GroupCount();
-    int first = 0, last = (groups + 1) / 2;
-    if (nFlag.Has(ApplyFlags::kKbLedGroup)) {
-      const int cur = profile.Keyboard().nCurGameGroup.get();
-      first = (cur < groups ? cur : 0) / 2;
-      last = std::min(first + 1, last);
-    }
-    for (int pair = first; pair < last; ++pair) {
-      const std::uint8_t addr = static_cast<std::uint8_t>(kb.VorirerAddr + 4 * pair);
-      const auto leds = LedMatrixPair(profile, pair);
-      if (debug) {
-        g_pfnLog("ColorGroup[%d]: Addr=%x", pair, addr);
-        HexDump(leds.data(), leds.size(), kPlaneBytes, nullptr);
-      }
-      if (!drv || !drv->SetLedMatrix(addr, leds)) {
-        g_pfnLog("SetLedMatrix(0x%X), err=0x%x", addr, err());
-        if (!go_on) return failed();
-      }
-      if (pair + 1 < last) wait(25);  // between pairs, not after the last
-    }
-  }
-
-  if (nFlag.Has(ApplyFlags::kKeys)) {
-    KbMatrixBuild build = FillMatrix(profile, io.macros);
-    const int pages = (build.nMacros + kKbMacrosPerPage - 1) / kKbMacrosPerPage;
-    for (int p = 0; p < pages; ++p) {
-      const std::uint8_t page = static_cast<std::uint8_t>(kKbFirstMacroPage + 4 * p);
-      const auto data = std::span(build.pages).subspan(p * keyboard::kTarnMacroPageLength, keyboard::kTarnMacroPageLength);
-      g_pfnLog("Macro(0x%X):", page);
-      HexDump(data.data(), data.size(), kKbHdMacroSize / 4, nullptr);
-      if (!drv || !drv->SetMacroData(page, data)) {
-        g_pfnLog("SetMacroData(%x) error, err=0x%x", page, err());
-        if (!go_on) return failed();
-      }
-      if (p + 1 < pages) wait(25);  // between pages, not after the last
-    }
-    // The combo's switch keys send their key-switch code.
-    const MouseDescription& ms = svc_.desc.Ms;
-    const int keys = std::clamp(kb.nKeyNum, 0, kProfileKbKeys);
-    for (std::size_t k = 0; k < ms.KeySwVk.size(); ++k) {
-      const std::uint8_t vk = ms.KeySwVk[k];
-      if (vk == 0) continue;
-      for (int i = 0; i < keys; ++i) {
-        const KeyInfo& def = kb.g_defKEY[i];
-        const int m = def.nMatrixInx.get();
-        if (def.kind() == kKindKey && def.Key1 == vk && m >= 0 && m < kKbMatrixKeys) {
-          build.matrix[m] = keyboard::TarnSwitchCode(vk);
-          break;
-        }
-      }
-    }
-    if (debug) {
-      DumpCodes("Key Matrix----------------------------", build.matrix, 0, kKbMatrixKeys);
-      DumpCodes("Fn Matrix (Single key func)----------------------------", build.matrix, kKbFnOwnBase, kKbFnLayerBase);
-      DumpCodes("Fn Matrix (Fn Combo key func)----------------------------", build.matrix, kKbFnLayerBase,
-                kKbFnLayerBase + kFnSlotCount);
-    }
-    keyboard::TarnMatrix wire{};
-    std::optional<keyboard::TarnMatrix> on_device;
-    if (kb.SyncKB && drv) on_device = drv->ReadKeyMatrix();
-    if (on_device) {
-      // Keep the keyboard's own codes where the profile sets none.
-      g_pfnLog("bSyncKB");
-      wire = *on_device;
-      for (int i = 0; i < keyboard::kTarnMatrixCodes; ++i) {
-        if (build.matrix[i] != 0) keyboard::SetTarnCode(wire, i, build.matrix[i]);
-      }
-      wait(20);
-    } else {
-      PutMatrix(wire, build.matrix);
-    }
-    g_pfnLog("FwMatrix--------");
-    HexDump(wire.data(), wire.size(), 32, nullptr);
-    if (!drv || !drv->SetKeyMatrix(wire)) {
-      g_pfnLog("SetKeyMatrix error, err=0x%x", err());
-      if (!go_on) return failed();
-    }
-    wait(10);
-  }
-
-  if (nFlag.Has(ApplyFlags::kGeneral)) {
-    if (debug) {
-      HexDump(block.data(), kConfigGlobalBytes, 0, "Cfg(Save-Global):");
-      HexDump(block.data() + kConfigGlobalBytes, block.size() - kConfigGlobalBytes, 0, "Cfg(Save-Pro1):");
-    }
-    if (!drv || !drv->WriteConfig(block)) {
-      g_pfnLog("SetProfile error, err=0x%x", err());
-      if (!go_on) return failed();
-    }
-    wait(10);
-  }
-
+  if (!io.hWnd) g_pfnLog("ApplySetting: hWnd=0");
+  const ApplyRunner run(io.hWnd, io.msg, io.pacer, svc_.gVar.nGoWithNoDev != 0, io.drv);
+  run.Progress(20);
+  KeyboardApply a(*this, profile, io, nFlag);
+  const StepsEnd end = run.Run(KeyboardSteps(), a);
+  // The reset mark is for one apply, whatever its end.
   m_bReset = 0;
-  if (hWnd) {
-    progress(100);
-    wait(500);
-  }
-  wait(20);
+  if (end == StepsEnd::kFailed) return 0;
+  run.Finish(500);
+  run.Wait(20);
   return 1;
 }
 
