@@ -52,6 +52,8 @@ const ApplyStep<Context>* FindStep(const StepLists<Context>& lists, std::string_
 template <class Rig, class Context, class State, class Device>
 void ExpectStep(const StepCase<Rig, Context, State>& c, const StepLists<Context>& lists, const ApplyRunner& run,
                 Context& a, Device& device, TestPacer& pacer, std::vector<std::uintptr_t>& progress) {
+  SCOPED_TRACE(testing::Message() << c.step << (c.fail ? ", failing" : "") << ", flags 0x" << std::hex
+                                  << c.flags.Bits());
   for (const char* name : c.before) {
     const ApplyStep<Context>* before = FindStep(lists, name);
     ASSERT_NE(before, nullptr) << name;

@@ -35,7 +35,6 @@ const StepCase kCases[] = {
 
 TEST(PadApplySteps, EachStepOnItsOwn) {
   for (const StepCase& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.step << (c.fail ? ", failing" : ""));
     test::PadRig r;
     test::SetUpEffect(r);
     const ApplyRunner run(&r.sink, msg::kApplyProgress, &r.pacer, false, r.drv);

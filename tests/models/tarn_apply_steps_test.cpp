@@ -107,8 +107,6 @@ const StepCase kCases[] = {
 
 TEST(TarnApplySteps, EachStepOnItsOwn) {
   for (const StepCase& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.step << (c.fail ? ", failing" : "") << ", flags 0x" << std::hex
-                                    << c.flags.Bits());
     test::KbRig r;
     if (c.setup) c.setup(r);
     const KbApplyIo io = r.Io();

@@ -121,8 +121,6 @@ const StepCase kCases[] = {
 
 TEST(VeskApplySteps, EachStepOnItsOwn) {
   for (const StepCase& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.step << (c.fail ? ", failing" : "") << ", flags 0x" << std::hex
-                                    << c.flags.Bits());
     test::MouseRig r;
     if (c.setup) c.setup(r);
     auto* drv = dynamic_cast<CDrvVesk*>(r.model->driver());
