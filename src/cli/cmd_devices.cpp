@@ -177,15 +177,15 @@ int RunDevices(Invocation& inv) {
   std::vector<DeviceReport> reports;
   {
     DeviceDrivers drivers = MakeDeviceDrivers(*access, *pacer, prompts, g, descriptions);
-    if (drivers.mouse) {
+    if (drivers.mouse()) {
       const UsbId usb{static_cast<std::uint16_t>(descriptions.Ms.VID), static_cast<std::uint16_t>(descriptions.Ms.PID)};
-      DeviceReport r = Discover(*drivers.mouse, "mouse", "Vesk", usb, *access, prompts, {0x1007, 0x0028});
-      AddMouseState(r, *drivers.mouse, *drivers.mouse_state, descriptions);
+      DeviceReport r = Discover(*drivers.mouse(), "mouse", "Vesk", usb, *access, prompts, {0x1007, 0x0028});
+      AddMouseState(r, *drivers.mouse(), *drivers.mouse_state, descriptions);
       reports.push_back(std::move(r));
     }
-    if (drivers.keyboard) {
+    if (drivers.keyboard()) {
       const UsbId usb{static_cast<std::uint16_t>(descriptions.Kb.VID), static_cast<std::uint16_t>(descriptions.Kb.PID)};
-      reports.push_back(Discover(*drivers.keyboard, "keyboard", "Tarn", usb, *access, prompts));
+      reports.push_back(Discover(*drivers.keyboard(), "keyboard", "Tarn", usb, *access, prompts));
     }
     const UsbId switch_usb{static_cast<std::uint16_t>(descriptions.Ms.KbVID),
                            static_cast<std::uint16_t>(descriptions.Ms.KbPID)};
@@ -195,12 +195,12 @@ int RunDevices(Invocation& inv) {
     if (drivers.switch_olm) {
       reports.push_back(Discover(*drivers.switch_olm, "switch keyboard", "Olm", switch_usb, *access, prompts));
     }
-    if (drivers.pad) {
+    if (drivers.pad()) {
       const UsbId usb{static_cast<std::uint16_t>(descriptions.Pad.VID),
                       static_cast<std::uint16_t>(descriptions.Pad.PID)};
-      reports.push_back(Discover(*drivers.pad, "pad", "Pad", usb, *access, prompts));
+      reports.push_back(Discover(*drivers.pad(), "pad", "Pad", usb, *access, prompts));
     }
-    if (drivers.mouse) drivers.mouse->Stop();
+    if (drivers.mouse()) drivers.mouse()->Stop();
   }
 
   std::ostream& out = *inv.out;

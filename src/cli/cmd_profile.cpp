@@ -10,6 +10,7 @@
 #include "cli/cmd_exchange.h"
 #include "cli/json_writer.h"
 #include "cli/profile_session.h"
+#include "devices/device_families.h"
 #include "model/profile_operations.h"
 
 namespace nimbrel::cli {
@@ -73,13 +74,13 @@ void ResetProfile(ProfileSession& s, ProfileRecord& record) {
   const std::filesystem::path sound = s.app().szExeDir() / kProfileSoundFile;
   if (!record.SetSoundPath(sound.string())) record.SetSoundPath("");
   const DeviceModels& models = s.models();
-  for (CHidDev* model : {static_cast<CHidDev*>(models.mouse.get()), static_cast<CHidDev*>(models.keyboard.get()),
-                         static_cast<CHidDev*>(models.pad.get())}) {
+  for (DeviceRole role : kDeviceRoles) {
+    CHidDev* model = models.Get(role);
     if (!model) continue;
     model->ResetProfile(record);
     model->m_bReset = 1;
   }
-  if (models.mouse) s.store().ResetKey2(record);
+  if (models.mouse()) s.store().ResetKey2(record);
 }
 
 const char* const kUsage =
@@ -155,10 +156,13 @@ int RunProfile(Invocation& inv) {
   ResetProfile(s, *target);
   out << "Reset \"" << target->Name() << "\" to the defaults of";
   const DeviceModels& models = s.models();
-  if (!models.mouse && !models.keyboard && !models.pad) out << " no device";
-  if (models.mouse) out << " the mouse";
-  if (models.keyboard) out << (models.mouse ? "," : "") << " the keyboard";
-  if (models.pad) out << (models.mouse || models.keyboard ? "," : "") << " the pad";
+  bool any = false;
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    if (!models.Get(family.role)) continue;
+    out << (any ? ", the " : " the ") << family.name;
+    any = true;
+  }
+  if (!any) out << " no device";
   out << "\n";
   return s.Save();
 }

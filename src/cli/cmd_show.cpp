@@ -57,7 +57,7 @@ class Shower {
     return name;
   }
   std::int32_t Code(const KeyInfo& k) const {
-    return s_.models().mouse ? s_.models().mouse->keyinfo_to_hardware_code(k) : kInvalidKeyCode;
+    return s_.models().mouse() ? s_.models().mouse()->keyinfo_to_hardware_code(k) : kInvalidKeyCode;
   }
   const MouseKeySet* ActiveSet(int m) const {
     const int set = pro_.Mouse().mode[m].nKeyMode;
@@ -141,8 +141,8 @@ void Shower::Text(std::ostream& out) const {
   out << "Profile \"" << pro_.Name() << "\" (" << ProfileIdText(pro_.id) << ")\n";
   const std::string sound = pro_.SoundPath();
   out << "Sound: " << (sound.empty() ? "(none)" : sound) << "\n";
-  if (s_.models().mouse) MouseText(out);
-  if (s_.models().keyboard) {
+  if (s_.models().mouse()) MouseText(out);
+  if (s_.models().keyboard()) {
     const KeyboardSection& kb = pro_.Keyboard();
     const int assigned = static_cast<int>(
         std::count_if(kb.keys.begin(), kb.keys.end(), [](const KeyInfo& k) { return k.FunID != 0; }));
@@ -155,7 +155,7 @@ void Shower::Text(std::ostream& out) const {
     }
     out << ", colour group " << kb.nCurGameGroup + 1 << "\n";
   }
-  if (s_.models().pad) {
+  if (s_.models().pad()) {
     const PadSection& pad = pro_.Pad();
     const std::int32_t e = pad.nPadLedEffect();
     out << "Pad: effect " << e;
@@ -221,8 +221,8 @@ void Shower::Json(std::ostream& out) const {
   JsonWriter w(out);
   w.BeginObject();
   w.Field("name", pro_.Name()).Field("id", static_cast<unsigned>(pro_.id)).Field("sound", pro_.SoundPath());
-  if (s_.models().mouse) MouseJson(w);
-  if (s_.models().keyboard) {
+  if (s_.models().mouse()) MouseJson(w);
+  if (s_.models().keyboard()) {
     const KeyboardSection& kb = pro_.Keyboard();
     const std::int32_t e = kb.nKbLedEffect();
     w.Key("keyboard").BeginObject();
@@ -239,7 +239,7 @@ void Shower::Json(std::ostream& out) const {
     for (std::uint8_t u : kb.groupUsed) w.Int(u);
     w.EndArray().EndObject();
   }
-  if (s_.models().pad) {
+  if (s_.models().pad()) {
     const PadSection& pad = pro_.Pad();
     const std::int32_t e = pad.nPadLedEffect();
     w.Key("pad").BeginObject().Field("effect", static_cast<int>(e));

@@ -39,47 +39,35 @@ DeviceApply::DeviceApply(const Invocation& inv, ProfileSession& session, std::in
   if (!backend_) return;
   // Making the drivers sends nothing; only looking for a device does.
   drivers_ = MakeDeviceDrivers(*backend_->access, *backend_->pacer, session.prompts(), g, descriptions);
-  if (session.models().mouse) {
+  if (session.models().mouse()) {
     pointer_ = MakeDesktopPointerSettings(inv.options.simulate ? PointerSettingsStore::kMemory
                                                                : PointerSettingsStore::kDesktop);
-    session.models().mouse->SetPointerSettings(pointer_.get());
+    session.models().mouse()->SetPointerSettings(pointer_.get());
   }
   for (DeviceRole device : devices) Open(device);
 }
 
 void DeviceApply::Open(DeviceRole device) {
   if (!ok() || host_ != nullptr) return;
-  const DeviceModels& models = session_.models();
-  switch (device) {
-    case DeviceRole::kMouse:
-      if (!models.mouse || !drivers_.mouse) return;
-      mouse_found_ = drivers_.mouse->FindDev() == 1;
-      // The program keeps one record of the mouse state, which discovery
-      // fills and the model reads; here the driver has its own, so the
-      // session's takes what discovery read.
-      if (mouse_found_) session_.mouse_state() = *drivers_.mouse_state;
-      models.mouse->SetDriver(std::move(drivers_.mouse));
-      return;
-    case DeviceRole::kKeyboard:
-      if (!models.keyboard || !drivers_.keyboard) return;
-      drivers_.keyboard->FindDev();
-      models.keyboard->SetDriver(std::move(drivers_.keyboard));
-      return;
-    case DeviceRole::kPad:
-      if (!models.pad || !drivers_.pad) return;
-      drivers_.pad->FindDev();
-      models.pad->SetDriver(std::move(drivers_.pad));
-      return;
+  CHidDev* model = session_.models().Get(device);
+  std::unique_ptr<CHidDrv>& driver = drivers_.by_role[RoleIndex(device)];
+  if (!model || !driver) return;
+  const bool found = driver->FindDev() == 1;
+  if (device == DeviceRole::kMouse) {
+    mouse_found_ = found;
+    // The program keeps one record of the mouse state, which discovery
+    // fills and the model reads; here the driver has its own, so the
+    // session's takes what discovery read.
+    if (mouse_found_) session_.mouse_state() = *drivers_.mouse_state;
   }
+  model->SetDriver(std::move(driver));
 }
 
 DeviceApply::~DeviceApply() {
   const DeviceModels& models = session_.models();
-  for (CHidDev* model : {static_cast<CHidDev*>(models.mouse.get()), static_cast<CHidDev*>(models.keyboard.get()),
-                         static_cast<CHidDev*>(models.pad.get())}) {
-    if (model != nullptr) model->SetDriver(nullptr);
-  }
-  if (models.mouse) models.mouse->SetPointerSettings(nullptr);
+  for (DeviceRole role : kDeviceRoles)
+    if (CHidDev* model = models.Get(role)) model->SetDriver(nullptr);
+  if (models.mouse()) models.mouse()->SetPointerSettings(nullptr);
 }
 
 CHidDev* DeviceApply::Model(DeviceRole device) const { return session_.models().Get(device); }

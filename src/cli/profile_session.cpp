@@ -53,7 +53,7 @@ ProfileSession::ProfileSession(const Invocation& inv, CliAnswers answers)
   models_ = MakeDeviceModels(ModelServices{app.gVar(), app.descriptions(), prompts_, ctx_, &mouse_state_});
   store_ = std::make_unique<CProList>(app.gVar(), ProfileFolders{app.szExeDir(), app.szDataDir()}, ids_,
                                       &app.descriptions());
-  store_->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());
+  store_->SetModels(models_.mouse(), models_.keyboard(), models_.pad());
   store_->SetPrompts(&prompts_);
   store_->LoadProfiles(app.texts().Text("tc_proname"));
   ok_ = true;

@@ -1,10 +1,12 @@
 // The device families, one row each: what the program knows of a mouse, a
 // keyboard and a pad besides their own driver, model and virtual device
-// files. Whoever has to go through the families (the hub, the command line's
-// --device, the apply threads, the simulation's ids) goes through this
-// table instead of naming them one by one.
+// files, and how to make those. Whoever has to go through the families (the
+// hub, the drivers and models of a combination, the command line's --device
+// and lists, the apply threads, the simulation's ids, the window's device
+// list) goes through this table instead of naming them one by one.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,7 +18,12 @@
 
 namespace nimbrel {
 
+class CHidDev;
+class CHidDrv;
 class DeviceDescriptions;
+struct DriverServices;
+struct ModelServices;
+struct VirtualDemoIds;
 
 struct DeviceFamily {
   DeviceRole role;
@@ -36,6 +43,13 @@ struct DeviceFamily {
   // Whether the program has a device object for the configured family
   // (a keyboard of another family than the first has none).
   bool (*has_device)(const GlobalSettings& gVar);
+  // The family's driver and model, made when it has a device; the model's
+  // kind word is then the family's firmware value.
+  std::unique_ptr<CHidDrv> (*make_driver)(const DriverServices& services);
+  std::unique_ptr<CHidDev> (*make_model)(const ModelServices& services);
+  // The virtual device that stands for it under --simulate: its ids (and
+  // what else the description fixes) into the demo set's ids.
+  void (*virtual_ids)(const DeviceDescriptions& d, VirtualDemoIds& ids);
   // The Apply button's request.
   ApplyFlags full_apply;
   // A full apply asked for while one runs is dropped, and the progress

@@ -65,15 +65,15 @@ class DeviceHub::HubView final : public DeviceEventView {
   void SensorChanged(int sensor) override {
     // The mouse model makes the profile's section fit the detected sensor;
     // then the pages are rebuilt.
-    if (ProfileRecord* record = hub_.CurrentRecord(); record && hub_.models_.mouse) {
+    if (ProfileRecord* record = hub_.CurrentRecord(); record && hub_.models_.mouse()) {
       std::unique_lock<std::recursive_mutex> lock;
       if (hub_.data_.store) lock = hub_.data_.store->Lock();
-      hub_.models_.mouse->SetSensor(*record, sensor);
+      hub_.models_.mouse()->SetSensor(*record, sensor);
     }
     view_.SensorChanged(sensor);
   }
   void SyncMode() override {
-    const int reported = hub_.devices_.mouse ? hub_.devices_.mouse->Mode() : 0;
+    const int reported = hub_.devices_.mouse() ? hub_.devices_.mouse()->Mode() : 0;
     std::unique_lock<std::recursive_mutex> lock;
     if (hub_.data_.store) lock = hub_.data_.store->Lock();
     nimbrel::SyncMode(reported, hub_.CurrentMouse(), view_);
@@ -122,18 +122,17 @@ int DeviceHub::Start() {
   // drivers live in their models from here on.
   drivers_ = MakeDeviceDrivers(access_, pacer_, prompts_, gVar_, descriptions_);
   models_ = MakeDeviceModels(ModelServices{gVar_, descriptions_, prompts_, data_.keys, drivers_.mouse_state.get()});
-  devices_.mouse = drivers_.mouse.get();
-  devices_.keyboard = drivers_.keyboard.get();
-  devices_.pad = drivers_.pad.get();
-  if (models_.mouse) models_.mouse->SetPointerSettings(data_.pointer);
-  if (models_.mouse && drivers_.mouse) models_.mouse->SetDriver(std::move(drivers_.mouse));
-  if (models_.keyboard && drivers_.keyboard) models_.keyboard->SetDriver(std::move(drivers_.keyboard));
-  if (models_.pad && drivers_.pad) models_.pad->SetDriver(std::move(drivers_.pad));
-  if (data_.store) data_.store->SetModels(models_.mouse.get(), models_.keyboard.get(), models_.pad.get());
-  if (devices_.mouse) {
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    const int i = RoleIndex(family.role);
+    devices_.by_role[i] = drivers_.by_role[i].get();
+    if (models_.by_role[i] && drivers_.by_role[i]) models_.by_role[i]->SetDriver(std::move(drivers_.by_role[i]));
+  }
+  if (models_.mouse()) models_.mouse()->SetPointerSettings(data_.pointer);
+  if (data_.store) data_.store->SetModels(models_.mouse(), models_.keyboard(), models_.pad());
+  if (CDrvVesk* mouse = devices_.mouse()) {
     // The mouse driver's start brings up the thread that reads the mouse.
-    devices_.mouse->Start(&queue_);
-    service_ = std::make_unique<ServiceThread>(*devices_.mouse, queue_, service_pacer_);
+    mouse->Start(&queue_);
+    service_ = std::make_unique<ServiceThread>(*mouse, queue_, service_pacer_);
     service_->Start();
   }
 
@@ -158,10 +157,12 @@ int DeviceHub::Start() {
   }
   if (devices_.switch_keyboard) devices_.switch_keyboard->FindDev();
 
+  // A bit per family in the table's order: the mouse, the keyboard, the pad.
   int found = 0;
-  if (devices_.mouse && devices_.mouse->FindDev() == 1) found |= 1;
-  if (devices_.keyboard && devices_.keyboard->FindDev() == 1) found |= 2;
-  if (devices_.pad && devices_.pad->FindDev() == 1) found |= 4;
+  for (std::size_t bit = 0; bit < DeviceFamilies().size(); ++bit) {
+    CHidDrv* driver = devices_.Get(DeviceFamilies()[bit].role);
+    if (driver && driver->FindDev() == 1) found |= 1 << bit;
+  }
   g_pfnLog("DeviceHub: devices found 0x%x", static_cast<unsigned>(found));
 
   // One apply thread per device object.
@@ -171,7 +172,7 @@ int DeviceHub::Start() {
 
   // The key-switch keys: the profiles, the monitor handle, then the thread
   // that reads it.
-  if (models_.mouse && descriptions_.Ms.KeySwVk[0] != 0) {
+  if (models_.mouse() && descriptions_.Ms.KeySwVk[0] != 0) {
     if (data_.store && data_.store->Count() == 0 && data_.load_profiles) data_.load_profiles();
     kb_monitor_ = std::make_unique<KbMonitor>(access_, queue_, service_pacer_, descriptions_.Ms.KeySwVk);
     OpenKbMonitor();
@@ -228,21 +229,18 @@ void DeviceHub::ReleaseDevices() {
   current_view_.reset();
   // Mouse, keyboard, pad, switch keyboard: the driver stops, then the
   // model goes with its driver.
-  auto release = [](auto& model, auto*& driver) {
+  auto release = [](auto& model, CHidDrv*& driver) {
     if (driver) driver->Stop();
     model.reset();
     driver = nullptr;
   };
-  release(models_.mouse, devices_.mouse);
-  release(models_.keyboard, devices_.keyboard);
-  release(models_.pad, devices_.pad);
+  for (const DeviceFamily& family : DeviceFamilies())
+    release(models_.by_role[RoleIndex(family.role)], devices_.by_role[RoleIndex(family.role)]);
   release(switch_model_, devices_.switch_keyboard);
   // Drivers that never got a model (none configured for them).
   drivers_.switch_olm.reset();
   drivers_.switch_tarn.reset();
-  drivers_.pad.reset();
-  drivers_.keyboard.reset();
-  drivers_.mouse.reset();
+  for (auto& driver : drivers_.by_role) driver.reset();
   drivers_.mouse_sensors.reset();
   drivers_.mouse_state.reset();
 }
@@ -408,14 +406,14 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
       // A discovery since the start (AutoSw, a plug-in) may have made
       // another sensor current: its id and level count are read now.
       ReadCurrentSensor(behavior_, descriptions_);
-      OnDeviceBehavior(m.wParam, devices_.mouse ? &behavior_ : nullptr, CurrentMouse(), devices_.mouse,
+      OnDeviceBehavior(m.wParam, devices_.mouse() ? &behavior_ : nullptr, CurrentMouse(), devices_.mouse(),
                        drivers_.mouse_state.get(), *hub_view_);
       break;
     case msg::kMonitorNotify: OnMonitorNotify(m.wParam); break;
     case msg::kSwitchKey:
       if (data_.store) lock = data_.store->Lock();
       OnSwitchKeyMode(
-          m.wParam, CurrentMouse(), devices_.mouse, [this](ApplyFlags nFlag) { RequestApply(DeviceRole::kMouse, nFlag); },
+          m.wParam, CurrentMouse(), devices_.mouse(), [this](ApplyFlags nFlag) { RequestApply(DeviceRole::kMouse, nFlag); },
           *hub_view_);
       break;
     case kDeviceChangeMessage: {
@@ -437,7 +435,7 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
       g_pfnLog("DeviceHub: the system resumed");
       if (reapply_) {
         std::vector<DeviceRole> devices;
-        for (DeviceRole d : {DeviceRole::kMouse, DeviceRole::kKeyboard, DeviceRole::kPad})
+        for (DeviceRole d : kDeviceRoles)
           if (Model(d)) devices.push_back(d);
         reapply_->Resumed(devices);
       }
@@ -449,17 +447,17 @@ void DeviceHub::Dispatch(const PostedMessage& m) {
 
 void DeviceHub::HandleDeviceChange(const std::string& device_name, bool arrived) {
   PlugDrivers drivers;
-  drivers.mouse = devices_.mouse;
-  drivers.keyboard = devices_.keyboard;
+  drivers.mouse = devices_.mouse();
+  drivers.keyboard = devices_.keyboard();
   drivers.switch_keyboard = devices_.switch_keyboard;
-  drivers.pad = devices_.pad;
+  drivers.pad = devices_.pad();
   drivers.recorded_sensor = [this]() -> std::optional<int> {
     const ProfileRecord* record = CurrentRecord();
     if (!record) return std::nullopt;
     return static_cast<int>(record->Mouse().nSensor);
   };
   drivers.current_sensor = [this] { return descriptions_.nCfgSensor; };
-  drivers.detected_sensor = [this] { return devices_.mouse ? devices_.mouse->DetectedSensor() : 0; };
+  drivers.detected_sensor = [this] { return devices_.mouse() ? devices_.mouse()->DetectedSensor() : 0; };
   drivers.open_kb_monitor = [this] { return OpenKbMonitor(); };
   // Discovery rewrites the mouse state and may fit the profile to another
   // sensor; an apply thread copies both under this lock.

@@ -90,10 +90,13 @@ struct HubData {
 
 // The device drivers the hub holds (inside their models); any may be none.
 struct HubDrivers {
-  CDrvVesk* mouse = nullptr;
-  CDrvTarn* keyboard = nullptr;
-  CDrvPad* pad = nullptr;
+  std::array<CHidDrv*, kDeviceRoleCount> by_role{};  // RoleIndex
   CHidDrv* switch_keyboard = nullptr;
+  CHidDrv* Get(DeviceRole role) const { return by_role[RoleIndex(role)]; }
+  // The family's own driver type (each family's row makes its own).
+  CDrvVesk* mouse() const { return static_cast<CDrvVesk*>(Get(DeviceRole::kMouse)); }
+  CDrvTarn* keyboard() const { return static_cast<CDrvTarn*>(Get(DeviceRole::kKeyboard)); }
+  CDrvPad* pad() const { return static_cast<CDrvPad*>(Get(DeviceRole::kPad)); }
 };
 
 class DeviceHub {

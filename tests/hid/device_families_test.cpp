@@ -11,6 +11,7 @@
 #include "devices/device_families.h"
 #include "devices/device_hub.h"
 #include "devices/models/device_models.h"
+#include "devices/virtual/configured_ids.h"
 #include "devices/virtual/virtual_demo_set.h"
 #include "support/test_support.h"
 
@@ -32,13 +33,18 @@ const FwCase kCases[] = {
     {"a pad of another kind", 1, 0, 41, true, false, false, "No Mouse Pad Assigned"},
 };
 
+GlobalSettings Firmware(const FwCase& c) {
+  GlobalSettings g;
+  g.nMsFw = c.ms_fw;
+  g.nKbFw = c.kb_fw;
+  g.nPadFw = c.pad_fw;
+  return g;
+}
+
 TEST(DeviceFamilies, ModelsFollowTheFirmwareValuesAndTheHubNamesAMissingOne) {
   for (const FwCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    GlobalSettings g;
-    g.nMsFw = c.ms_fw;
-    g.nKbFw = c.kb_fw;
-    g.nPadFw = c.pad_fw;
+    const GlobalSettings g = Firmware(c);
     DeviceDescriptions d;
     test::RecordingPrompts prompts;
     const DeviceModels models = MakeDeviceModels(ModelServices{g, d, prompts, {}, nullptr});
@@ -65,6 +71,34 @@ TEST(DeviceFamilies, ModelsFollowTheFirmwareValuesAndTheHubNamesAMissingOne) {
       EXPECT_EQ(hub.RequestApply(DeviceRole::kPad, kApplyGeneral) != 0, c.pad);
     }
     hub.Shutdown();
+  }
+}
+
+// The drivers and the simulation's devices follow the same rows: one per
+// family that has a device, each of the family's own type, under the ids the
+// description gives.
+TEST(DeviceFamilies, DriversAndVirtualIdsFollowTheFirmwareValues) {
+  for (const FwCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const GlobalSettings g = Firmware(c);
+    DeviceDescriptions d;
+    d.Ms.VID = d.Kb.VID = d.Pad.VID = 0x258A;
+    d.Ms.PID = 0x1007;
+    d.Kb.PID = 0x0049;
+    d.Pad.PID = 0x0050;
+    test::RecordingPrompts prompts;
+    VirtualDemoSet set = MakeVirtualDemoSet();
+    InstantPacer pacer;
+    const DeviceDrivers drivers = MakeDeviceDrivers(*set.access, pacer, prompts, g, d);
+    EXPECT_EQ(dynamic_cast<CDrvVesk*>(drivers.Get(DeviceRole::kMouse)) != nullptr, c.mouse);
+    EXPECT_EQ(dynamic_cast<CDrvTarn*>(drivers.Get(DeviceRole::kKeyboard)) != nullptr, c.keyboard);
+    EXPECT_EQ(dynamic_cast<CDrvPad*>(drivers.Get(DeviceRole::kPad)) != nullptr, c.pad);
+    EXPECT_EQ(drivers.mouse_state != nullptr, c.mouse);
+
+    const VirtualDemoIds ids = ConfiguredVirtualIds(g, d);
+    EXPECT_EQ(ids.mouse_product_id, c.mouse ? 0x1007 : 0);
+    EXPECT_EQ(ids.keyboard_product_id, c.keyboard ? 0x0049 : 0);
+    EXPECT_EQ(ids.pad_product_id, c.pad ? 0x0050 : 0);
   }
 }
 

@@ -53,7 +53,7 @@ class PostingSource final : public HotPlugSource {
     if (!thread_.joinable()) return;
     stop_ = true;
     thread_.join();
-    notes_.drivers_held_at_stop = hub_.Drivers().pad != nullptr;
+    notes_.drivers_held_at_stop = hub_.Drivers().pad() != nullptr;
     notes_.stops += 1;
   }
 
@@ -105,8 +105,8 @@ TEST_F(HubHotPlug, EventsFromTheSourceThreadReachTheHandler) {
   while (notes.posted.load() == 0) std::this_thread::yield();
   Pump();
   EXPECT_EQ(view.removals, 1);
-  ASSERT_NE(hub.Drivers().pad, nullptr);
-  EXPECT_EQ(hub.Drivers().pad->GetHandle(), 0u);
+  ASSERT_NE(hub.Drivers().pad(), nullptr);
+  EXPECT_EQ(hub.Drivers().pad()->GetHandle(), 0u);
 }
 
 TEST_F(HubHotPlug, ShutdownStopsTheSourceFirstAndDropsWhatItPosted) {

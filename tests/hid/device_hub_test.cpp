@@ -115,7 +115,7 @@ std::size_t CountOf(const std::vector<std::string>& lines, const std::string& pa
 TEST_F(HubTest, StartsInOrderAndShutdownJoinsEveryThreadBeforeReleasing) {
   ASSERT_EQ(hub->Start(), 7);  // mouse, keyboard and pad found
   ASSERT_NE(store->Current(), nullptr);  // loaded for the switch keys
-  EXPECT_EQ(store->mouse(), hub->Models().mouse.get());
+  EXPECT_EQ(store->mouse(), hub->Models().mouse());
   ASSERT_NE(hub->SwitchKeyboard(), nullptr);
   ASSERT_NE(hub->Block(DeviceRole::kPad), nullptr);
   hub->Shutdown();
@@ -169,10 +169,10 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   ASSERT_EQ(hub->Start(), 7);
   set.tarn->Unplug();
   ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
-  EXPECT_EQ(hub->Drivers().keyboard->GetHandle(), 0u);
+  EXPECT_EQ(hub->Drivers().keyboard()->GetHandle(), 0u);
   set.tarn->Plug();
   ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
-  EXPECT_NE(hub->Drivers().keyboard->GetHandle(), 0u);
+  EXPECT_NE(hub->Drivers().keyboard()->GetHandle(), 0u);
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[1]));
   ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
   EXPECT_EQ(Mode(1).nKeyMode, 1);
@@ -188,7 +188,7 @@ TEST_F(HubTest, ADroppedPlugMessageLeavesNoChangeBehind) {
   ASSERT_TRUE(hub->Queue().Take().has_value());  // the removal's message, lost
   set.pad->Plug();
   ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
-  EXPECT_NE(hub->Drivers().pad->GetHandle(), 0u) << "the arrival was handled after the removal";
+  EXPECT_NE(hub->Drivers().pad()->GetHandle(), 0u) << "the arrival was handled after the removal";
 }
 
 TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
@@ -258,7 +258,7 @@ TEST_F(HubTest, ApplyAndResetRequests) {
   EXPECT_EQ(hub->Block(DeviceRole::kMouse)->WaitFor(ticket), kMouseApplied);
   EXPECT_NE(store->Current()->Mouse().mode[0].nReportRate, 0x125);
   EXPECT_NE(store->Current()->SoundPath().find("DrvSound.wav"), std::string::npos);
-  EXPECT_EQ(hub->Models().mouse->m_bReset, 0);
+  EXPECT_EQ(hub->Models().mouse()->m_bReset, 0);
   EXPECT_TRUE(log.Contains("nFlag=0x802f"));
   // Unplugged and ApplyNow not set: the defaults, but no apply.
   set.pad->Unplug();

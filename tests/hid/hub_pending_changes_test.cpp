@@ -71,7 +71,7 @@ TEST_F(HubPendingChanges, TheNewestEventOfABurstDecides) {
     ASSERT_FALSE(view.seen.empty());
     EXPECT_LE(view.seen.size(), DeviceHub::kPendingChangeLimit);
     EXPECT_EQ(view.seen.back(), last_arrived);
-    EXPECT_EQ(hub.Drivers().pad->GetHandle() != 0, last_arrived);
+    EXPECT_EQ(hub.Drivers().pad()->GetHandle() != 0, last_arrived);
     EXPECT_TRUE(log.Contains("plug events waiting"));
   }
 }
@@ -92,7 +92,7 @@ TEST_F(HubPendingChanges, ManyDevicesDropTheOldestEvents) {
   });
   EXPECT_LE(static_cast<std::size_t>(arrivals), DeviceHub::kPendingChangeLimit);
   EXPECT_EQ(view.seen, std::vector<bool>{false});
-  EXPECT_EQ(hub.Drivers().pad->GetHandle(), 0u);
+  EXPECT_EQ(hub.Drivers().pad()->GetHandle(), 0u);
 }
 
 }  // namespace

@@ -354,15 +354,18 @@ TEST(DeviceModels, SlotsAndTheModelsOfACombination) {
   EXPECT_EQ(std::memcmp(&before, t.pro.get(), sizeof before), 0);
 
   DeviceModels all = MakeDeviceModels(t.Services());
-  ASSERT_TRUE(all.mouse && all.keyboard && all.pad);
-  EXPECT_EQ(all.mouse->m_nKind, 1);
-  EXPECT_EQ(all.keyboard->m_nKind, 20);
-  EXPECT_EQ(all.pad->m_nKind, 40);
+  // Each family's row makes the family's own model type.
+  ASSERT_NE(dynamic_cast<CDevVesk*>(all.Get(DeviceRole::kMouse)), nullptr);
+  ASSERT_NE(dynamic_cast<CDevTarn*>(all.Get(DeviceRole::kKeyboard)), nullptr);
+  ASSERT_NE(dynamic_cast<CDevPad*>(all.Get(DeviceRole::kPad)), nullptr);
+  EXPECT_EQ(all.mouse()->m_nKind, 1);
+  EXPECT_EQ(all.keyboard()->m_nKind, 20);
+  EXPECT_EQ(all.pad()->m_nKind, 40);
   t.gVar.nMsFw = 0;
   t.gVar.nKbFw = 21;
   t.gVar.nPadFw = 41;
   DeviceModels none = MakeDeviceModels(t.Services());
-  EXPECT_FALSE(none.mouse || none.keyboard || none.pad);
+  for (DeviceRole role : kDeviceRoles) EXPECT_EQ(none.Get(role), nullptr);
 }
 
 }  // namespace

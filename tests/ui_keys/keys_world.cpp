@@ -30,7 +30,7 @@ KeysWorld::KeysWorld(const std::function<void(CNimbrelApp&)>& edit) {
   models = MakeDeviceModels(ModelServices{app->gVar(), app->descriptions(), prompts, ctx, nullptr});
   store = std::make_unique<CProList>(app->gVar(), ProfileFolders{app->szExeDir(), app->szDataDir()}, ids,
                                      &app->descriptions());
-  store->SetModels(models.mouse.get(), models.keyboard.get(), models.pad.get());
+  store->SetModels(models.mouse(), models.keyboard(), models.pad());
   store->LoadProfiles(app->texts().Text("tc_proname"));
 
   services.skin = MakeSkinContext(app->gVar(), app->szExeDir(), &prompts);

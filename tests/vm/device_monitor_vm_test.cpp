@@ -165,7 +165,7 @@ TEST_F(DeviceMonitorVm, HubFindsThePadAgainAfterPlug) {
   ASSERT_TRUE(monitor->Start());
   hub.AttachHotPlugSource(std::move(monitor));
   hub.Start();
-  CDrvPad* driver = hub.Drivers().pad;
+  CDrvPad* driver = hub.Drivers().pad();
   ASSERT_NE(driver, nullptr);
   EXPECT_NE(driver->GetHandle(), 0u);
 
@@ -187,7 +187,7 @@ TEST_F(DeviceMonitorVm, HubFindsThePadAgainAfterPlug) {
   ASSERT_TRUE(vm.Plug(*vm.set.pad));
   ASSERT_TRUE(pump([&] { return view.arrivals == 1; }));
   EXPECT_NE(driver->GetHandle(), 0u);
-  EXPECT_TRUE(hub.Drivers().pad->PadGetData().has_value());
+  EXPECT_TRUE(hub.Drivers().pad()->PadGetData().has_value());
   hub.Shutdown();
 }
 

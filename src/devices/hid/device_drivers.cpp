@@ -2,6 +2,7 @@
 
 #include "descriptions/device_descriptions.h"
 #include "descriptions/global_settings.h"
+#include "devices/device_families.h"
 #include "devices/hid/mouse_sensor_access.h"
 
 namespace nimbrel {
@@ -12,17 +13,23 @@ UsbId Ids(int vid, int pid) { return {static_cast<std::uint16_t>(vid), static_ca
 
 }  // namespace
 
+DeviceDrivers::~DeviceDrivers() {
+  switch_olm.reset();
+  switch_tarn.reset();
+  const auto families = DeviceFamilies();
+  for (auto family = families.rbegin(); family != families.rend(); ++family) by_role[RoleIndex(family->role)].reset();
+}
+
 DeviceDrivers MakeDeviceDrivers(HidAccess& access, Pacer& pacer, UserPrompts& prompts, const GlobalSettings& gVar,
                                 DeviceDescriptions& d) {
   DeviceDrivers drivers;
-  if (gVar.nMsFw != 0) {
+  if (FamilyOf(DeviceRole::kMouse).has_device(gVar)) {
     drivers.mouse_state = std::make_unique<MouseDeviceState>();
     drivers.mouse_sensors = std::make_unique<DescriptionSensorAccess>(d, prompts);
-    drivers.mouse = std::make_unique<CDrvVesk>(access, pacer, prompts, MakeMouseDrvConfig(d.Ms, gVar),
-                                               *drivers.mouse_sensors, *drivers.mouse_state);
   }
-  if (gVar.nKbFw == kKbFwFirstFamily) drivers.keyboard = std::make_unique<CDrvTarn>(access, pacer, Ids(d.Kb.VID, d.Kb.PID));
-  if (gVar.nPadFw == kPadFwPad) drivers.pad = std::make_unique<CDrvPad>(access, pacer, Ids(d.Pad.VID, d.Pad.PID));
+  const DriverServices services{access, pacer, prompts, gVar, d, drivers.mouse_state.get(), drivers.mouse_sensors.get()};
+  for (const DeviceFamily& family : DeviceFamilies())
+    if (family.has_device(gVar)) drivers.by_role[RoleIndex(family.role)] = family.make_driver(services);
   if (gVar.nMsFw != 0 && d.Ms.KeySwVk[0] != 0) {
     const UsbId ids = Ids(d.Ms.KbVID, d.Ms.KbPID);
     if (d.Ms.KbIC == kKbICTarn) drivers.switch_tarn = std::make_unique<CDrvTarn>(access, pacer, ids);

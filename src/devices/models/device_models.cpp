@@ -4,31 +4,21 @@
 
 namespace nimbrel {
 
+DeviceModels::~DeviceModels() {
+  const auto families = DeviceFamilies();
+  for (auto family = families.rbegin(); family != families.rend(); ++family) by_role[RoleIndex(family->role)].reset();
+}
+
 DeviceModels MakeDeviceModels(const ModelServices& services) {
   DeviceModels models;
   const GlobalSettings& g = services.gVar;
-  if (FamilyOf(DeviceRole::kMouse).has_device(g)) {
-    models.mouse = std::make_unique<CDevVesk>(services);
-    models.mouse->m_nKind = g.nMsFw;
-  }
-  if (FamilyOf(DeviceRole::kKeyboard).has_device(g)) {
-    models.keyboard = std::make_unique<CDevTarn>(services);
-    models.keyboard->m_nKind = g.nKbFw;
-  }
-  if (FamilyOf(DeviceRole::kPad).has_device(g)) {
-    models.pad = std::make_unique<CDevPad>(services);
-    models.pad->m_nKind = g.nPadFw;
+  for (const DeviceFamily& family : DeviceFamilies()) {
+    if (!family.has_device(g)) continue;
+    std::unique_ptr<CHidDev> model = family.make_model(services);
+    model->m_nKind = g.*family.firmware;
+    models.by_role[RoleIndex(family.role)] = std::move(model);
   }
   return models;
-}
-
-CHidDev* DeviceModels::Get(DeviceRole role) const {
-  switch (role) {
-    case DeviceRole::kMouse: return mouse.get();
-    case DeviceRole::kKeyboard: return keyboard.get();
-    case DeviceRole::kPad: return pad.get();
-  }
-  return nullptr;
 }
 
 }  // namespace nimbrel

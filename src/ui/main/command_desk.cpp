@@ -206,7 +206,7 @@ bool CommandDesk::SendMode(int m) {
   bool sent = false;
   OnGui([&] {
     DeviceHub* hub = core_.hub();
-    CHidDrv* drv = hub && hub->Drivers().mouse ? hub->Drivers().mouse : nullptr;
+    CHidDrv* drv = hub && hub->Drivers().mouse() ? hub->Drivers().mouse() : nullptr;
     if (drv == nullptr) return;
     core_.EnsureProfiles();
     dlg_.TakeInStore();

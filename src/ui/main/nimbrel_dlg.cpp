@@ -466,7 +466,7 @@ void CNimbrelDlg::SwitchMode(int mode_index, bool send) {
   RunEdit([mode_index](ProfileEditor& e) { return e.SetCurrentMode(mode_index); }, r);
   if (send) {
     DeviceHub* hub = parts_.core->hub();
-    CHidDrv* drv = hub && hub->Drivers().mouse ? hub->Drivers().mouse : nullptr;
+    CHidDrv* drv = hub && hub->Drivers().mouse() ? hub->Drivers().mouse() : nullptr;
     if (drv != nullptr && !drv->SetMode(mode_index, 0, 0))
       g_pfnLog("SetMode err=0x%x", static_cast<unsigned>(drv->LastError()));
   }

@@ -243,8 +243,8 @@ void CNimbrelDlg::Apply() {
   SavePages(device);
   RunProgress(device, [hub, device] { return hub->RequestFullApply(device); });
   SetModalFlag(false);
-  if (app_.descriptions().Ms.SyncModeAfterApply != 0 && device == DeviceRole::kMouse && hub->Drivers().mouse) {
-    const int mode = hub->Drivers().mouse->GetMode();
+  if (app_.descriptions().Ms.SyncModeAfterApply != 0 && device == DeviceRole::kMouse && hub->Drivers().mouse()) {
+    const int mode = hub->Drivers().mouse()->GetMode();
     ProfileRecord* pro = services_.store->Current();
     if (mode >= 1 && mode <= 3 && pro) {
       g_pfnLog("SwitchMode to %d", mode - 1);
