@@ -182,6 +182,27 @@ TEST(Window, ApplyWithTheKeyboardUnplugged) {
   EXPECT_EQ(p.dlg().ModalDepth(), 0);
 }
 
+// A window that opens on the mouse builds the keyboard's and the pad's pages
+// when one of them is first shown; they then stand where the others would
+// have, showing the profile and the devices as they are now.
+TEST(Window, KeyboardAndPadPagesAreBuiltWhenFirstShown) {
+  WindowProgram p;
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  const auto pages_before = p.dlg().findChildren<CPage*>().size();
+  p.dlg().SelectDevice(DeviceRole::kPad);
+  EXPECT_GT(p.dlg().findChildren<CPage*>().size(), pages_before);
+  const Area* keyboard = p.dlg().AreaOf(2);
+  ASSERT_NE(keyboard, nullptr);
+  CPage* pad = keyboard->Page(PageSlot::kPadPage);
+  ASSERT_NE(pad, nullptr);
+  EXPECT_TRUE(pad->isVisible());
+  EXPECT_EQ(pad->pos(), p.dlg().SlotRect(PageSlot::kPadPage).topLeft());
+  p.dlg().SelectDevice(DeviceRole::kMouse);
+  EXPECT_FALSE(pad->isVisible());
+  EXPECT_EQ(p.dlg().AreaOf(2), keyboard);  // built once
+}
+
 TEST(Window, TwoModesTwoButtonsAndTheSecondIsSent) {
   WindowProgram p;
   p.dlg().prompts().redirect = &p.recorder();

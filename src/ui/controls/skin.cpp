@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "base/file_io.h"
 #include "base/log.h"
@@ -39,8 +41,12 @@ SkinContext MakeSkinContext(const GlobalSettings& settings, const fs::path& exe_
   return ctx;
 }
 
-QImage LoadImageFile(const fs::path& folder, std::string_view name) {
-  const fs::path path = SkinPath(folder, name);
+namespace {
+
+// The images read while a SkinImageCache lives, by path; null when none does.
+std::unique_ptr<std::unordered_map<std::string, QImage>> g_image_cache;
+
+QImage ReadImageFile(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return {};
   QImageReader reader(QString::fromStdString(path.string()));
@@ -59,6 +65,25 @@ QImage LoadImageFile(const fs::path& folder, std::string_view name) {
   }
   if (image.width() > kMaxSkinImageSide || image.height() > kMaxSkinImageSide) return {};
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+SkinImageCache::SkinImageCache() : outermost_(g_image_cache == nullptr) {
+  if (outermost_) g_image_cache = std::make_unique<std::unordered_map<std::string, QImage>>();
+}
+
+SkinImageCache::~SkinImageCache() {
+  if (!outermost_) return;
+  g_image_cache.reset();
+}
+
+QImage LoadImageFile(const fs::path& folder, std::string_view name) {
+  const fs::path path = SkinPath(folder, name);
+  if (!g_image_cache) return ReadImageFile(path);
+  const auto [it, inserted] = g_image_cache->try_emplace(path.string());
+  if (inserted) it->second = ReadImageFile(path);
+  return it->second;
 }
 
 QImage LoadSkinImage(const SkinContext& ctx, std::string_view name) {

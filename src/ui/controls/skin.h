@@ -43,6 +43,24 @@ inline constexpr int kMaxSkinImageSide = 8192;
 // empty or too large. Names may use '\' as the folder separator and are
 // matched without regard to letter case when the exact name is missing.
 QImage LoadImageFile(const std::filesystem::path& folder, std::string_view name);
+// While one of these lives, LoadImageFile reads each file once and hands out
+// shared copies of what it read (QImage copies share their pixels until one
+// is changed). Building the window from a skin reads the same backgrounds
+// and button images for every page; with this in place they are decoded
+// once. Scopes nest; the outermost one drops what was kept, so a skin's
+// images live only as long as the windows that use them, and a file changed
+// on disk is read afresh the next time. GUI thread only.
+class SkinImageCache {
+ public:
+  SkinImageCache();
+  ~SkinImageCache();
+  SkinImageCache(const SkinImageCache&) = delete;
+  SkinImageCache& operator=(const SkinImageCache&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // From the skin folder ("%s%s" with GetSkinDir).
 QImage LoadSkinImage(const SkinContext& ctx, std::string_view name);
 // From the default skins folder (pop-up backgrounds, pictures).

@@ -439,12 +439,16 @@ void CKeyMsDlg::TrackHover() {
 void CKeyMsDlg::showEvent(QShowEvent*) { hover_timer_.start(); }
 void CKeyMsDlg::hideEvent(QHideEvent*) { hover_timer_.stop(); }
 
+// The window sizes the page after building it, while the skin's images are
+// still at hand (a paint would have to read the main background again).
+void CKeyMsDlg::resizeEvent(QResizeEvent*) {
+  if (bkg_.size() == size()) return;
+  const QImage main = LoadSkinImage(services().skin, "main_nr.png");
+  bkg_ = PageBackground(services().skin, main, geometry());
+}
+
 void CKeyMsDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (bkg_.size() != size()) {
-    const QImage main = LoadSkinImage(services().skin, "main_nr.png");
-    bkg_ = PageBackground(services().skin, main, geometry());
-  }
   if (!bkg_.isNull()) p.drawImage(0, 0, bkg_);
   for (int i = 0; i < kKeys; ++i) {
     const CPngBtn* b = buttons_[static_cast<std::size_t>(i)];

@@ -75,6 +75,7 @@ class CKeyMsDlg : public CPage {
  protected:
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
 

@@ -187,6 +187,8 @@ bool CNimbrelDlg::Init() {
     ShowMessage(app_.texts().Text("tc_msg13"));
     return false;
   }
+  // Every page cuts its background from the same images: read each once.
+  const SkinImageCache images;
   if (!BuildFromSkin()) return false;
   DeviceStatus((found_ & 1) != 0);
   if (g.nMsFw != 0) notify_ = std::make_unique<CNotifyDlg>(services_.skin);
@@ -236,14 +238,17 @@ bool CNimbrelDlg::BuildFromSkin() {
   layout_ = ComputeMainLayout(g, app_.descriptions(), g.nMsFw != 0);
   if (!built_) {
     CreateControls();
-    AreaContext ctx;
-    ctx.services = &services_;
-    ctx.window = this;
-    ctx.background = [this]() -> const QImage& { return imgBkg; };
-    ctx.slot_rect = [this](PageSlot slot) { return SlotRect(slot); };
-    areas_[kAreaKeys] = MakeKeysArea(ctx);
-    areas_[kAreaMouse] = MakeMouseArea(ctx);
-    areas_[kAreaKeyboard] = MakeKeyboardArea(ctx);
+    area_ctx_.services = &services_;
+    area_ctx_.window = this;
+    area_ctx_.background = [this]() -> const QImage& { return imgBkg; };
+    area_ctx_.slot_rect = [this](PageSlot slot) { return SlotRect(slot); };
+    areas_[kAreaKeys] = MakeKeysArea(area_ctx_);
+    areas_[kAreaMouse] = MakeMouseArea(area_ctx_);
+    // With a mouse, the window opens on it: the keyboard's and the pad's
+    // pictures and pages are built when one of them is first shown, which
+    // keeps their images out of a window that may never show them.
+    keyboard_area_waits_ = DeviceConfigured(DeviceRole::kMouse);
+    if (!keyboard_area_waits_) areas_[kAreaKeyboard] = MakeKeyboardArea(area_ctx_);
     built_ = true;
   } else {
     CreateControls();
@@ -314,19 +319,43 @@ std::vector<CPage*> CNimbrelDlg::AllPages() const {
   return out;
 }
 
-void CNimbrelDlg::PlaceSlots() {
-  for (const auto& a : areas_) {
-    if (!a) continue;
-    for (const auto& [slot, page] : a->pages) {
-      if (!page) continue;
-      const QRect r = SlotRect(slot);
-      if (slot == PageSlot::kMouseKeys || slot == PageSlot::kKeyboardPicture || slot == PageSlot::kKeyboardSide) {
-        page->setGeometry(r);
-      } else {
-        page->move(r.topLeft());
-      }
+void CNimbrelDlg::PlaceSlots(const Area& area) {
+  for (const auto& [slot, page] : area.pages) {
+    if (!page) continue;
+    const QRect r = SlotRect(slot);
+    if (slot == PageSlot::kMouseKeys || slot == PageSlot::kKeyboardPicture || slot == PageSlot::kKeyboardSide) {
+      page->setGeometry(r);
+    } else {
+      page->move(r.topLeft());
     }
   }
+}
+
+Area* CNimbrelDlg::AreaOf(int i) {
+  if (i == kAreaKeyboard) BuildWaitingArea();
+  return areas_[static_cast<std::size_t>(i)].get();
+}
+
+void CNimbrelDlg::BuildWaitingArea() {
+  if (!keyboard_area_waits_) return;
+  keyboard_area_waits_ = false;
+  const SkinImageCache images;
+  areas_[kAreaKeyboard] = MakeKeyboardArea(area_ctx_);
+  Area* a = areas_[kAreaKeyboard].get();
+  if (!a) return;
+  // Catch up with what the other areas were told since the window was built.
+  PlaceSlots(*a);
+  for (const auto& [slot, page] : a->pages)
+    if (page) page->LoadFromProfile();
+  a->ProfileShown();
+  if (DeviceHub* hub = parts_.core->hub())
+    for (DeviceRole role : kDeviceRoles) a->DeviceStatus(role, hub->Connected(role));
+  if (modal_depth_ > 0) a->SetModalFlag(true);
+}
+
+void CNimbrelDlg::PlaceSlots() {
+  for (const auto& a : areas_)
+    if (a) PlaceSlots(*a);
   // The key-group buttons lie over the key page's top band.
   for (int id : {kIdKeyGroup1, kIdKeyGroup2})
     if (CPngBtn* b = Button(id)) b->raise();
@@ -343,6 +372,7 @@ void CNimbrelDlg::SelectDevice(DeviceRole kind) {
   }
   selected_ = kind;
   const bool mouse = kind == DeviceRole::kMouse;
+  if (!mouse) BuildWaitingArea();
   for (DeviceRole k : kDeviceRoles) {
     if (k == DeviceRole::kMouse) continue;  // the header pages follow OpenHeader
     for (CPage* p : PagesOf(k)) p->setVisible(k == kind);

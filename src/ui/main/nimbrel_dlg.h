@@ -105,7 +105,8 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   CPngBtn* Button(int id) const;
   QWidget* HeaderPage(int i) const;
   std::array<bool, 5> HeaderVisibility() const;
-  Area* AreaOf(int i) const { return areas_[static_cast<std::size_t>(i)].get(); }
+  // The area, built first if it waited for its device to be shown.
+  Area* AreaOf(int i);
   const QImage& Background() const { return imgBkg; }
   QRect SlotRect(PageSlot slot) const;
   CNotifyDlg* Notification() const { return notify_.get(); }
@@ -172,6 +173,8 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void OnCommand(int id);
   void CreateControls();
   void PlaceSlots();
+  void PlaceSlots(const Area& area);
+  void BuildWaitingArea();
   void RefreshModeButtons();
   void RefreshProfileSelector();
   void RefreshDeviceList();
@@ -214,6 +217,10 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::array<CPngBtn*, 3> modes_{};
   CDevList* dev_list_ = nullptr;
   std::array<std::unique_ptr<Area>, 3> areas_;  // keys, mouse, keyboard
+  // What the areas are built with; the keyboard area is built from it when
+  // the keyboard or the pad is first shown (see BuildFromSkin).
+  AreaContext area_ctx_;
+  bool keyboard_area_waits_ = false;
   std::unique_ptr<CNotifyDlg> notify_;
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> tray_menu_;

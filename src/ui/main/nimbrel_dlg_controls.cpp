@@ -184,6 +184,7 @@ void CNimbrelDlg::RefreshProfileSelector() {
 }
 
 void CNimbrelDlg::ReloadSkin() {
+  const SkinImageCache images;
   BuildFromSkin();
   if (notify_) notify_->ReloadSkin(services_.skin);
   for (CPage* p : AllPages()) p->ReloadSkin();

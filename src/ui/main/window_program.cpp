@@ -1,6 +1,7 @@
 #include "ui/main/window_program.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -168,6 +169,12 @@ int RunWindowProgram(int argc, char** argv) {
     return RunTour(*parsed->tour_dir, parsed->data_dir);
   }
 
+  // The window's images are blocks of tens to thousands of KB that come and
+  // go while pages are built and re-skinned. The C library raises its mmap
+  // threshold each time such a block is freed, after which the next ones are
+  // carved from the heap and stay there as holes once freed; a fixed
+  // threshold hands every large block back to the system when it goes.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   QApplication qapp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   BootPrompts boot;
@@ -247,6 +254,8 @@ int RunWindowProgram(int argc, char** argv) {
     // (until then they are answered that the window is starting).
     auto desk = std::make_shared<CommandDesk>(*dlg, core, app);
     if (dlg->Init()) {
+      // What building the window freed goes back to the system.
+      malloc_trim(0);
       if (lock) lock->SetRequestHandler([desk](const InstanceMessage& m) { return desk->Handle(m); });
       rc = qapp.exec();
     } else {
