@@ -57,10 +57,10 @@ DeviceReport Discover(Driver& driver, const char* name, const char* family, UsbI
   r.family = family;
   r.usb = usb;
   const std::size_t messages_before = prompts.messages().size();
-  const int found = driver.FindDev();
-  if (found == 1) {
+  const Discovery found = driver.FindDev();
+  if (found == Discovery::kFound) {
     r.status = "found";
-  } else if (found == -1) {
+  } else if (found == Discovery::kRefused) {
     r.status = "refused";
     if (prompts.messages().size() > messages_before) r.reason = prompts.messages().back().text;
   } else if (access.Refused(MatchTextLower(usb.vid, usb.pid)) ||

@@ -52,7 +52,7 @@ void DeviceApply::Open(DeviceRole device) {
   CHidDev* model = session_.models().Get(device);
   std::unique_ptr<CHidDrv>& driver = drivers_.by_role[RoleIndex(device)];
   if (!model || !driver) return;
-  const bool found = driver->FindDev() == 1;
+  const bool found = driver->FindDev() == Discovery::kFound;
   if (device == DeviceRole::kMouse) {
     mouse_found_ = found;
     // The program keeps one record of the mouse state, which discovery

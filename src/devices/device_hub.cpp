@@ -161,7 +161,7 @@ int DeviceHub::Start() {
   int found = 0;
   for (std::size_t bit = 0; bit < DeviceFamilies().size(); ++bit) {
     CHidDrv* driver = devices_.Get(DeviceFamilies()[bit].role);
-    if (driver && driver->FindDev() == 1) found |= 1 << bit;
+    if (driver && driver->FindDev() == Discovery::kFound) found |= 1 << bit;
   }
   g_pfnLog("DeviceHub: devices found 0x%x", static_cast<unsigned>(found));
 

@@ -14,13 +14,13 @@ namespace {
 class FakeDrv final : public CHidDrv {
  public:
   FakeDrv(HidAccess& access, Pacer& pacer) : CHidDrv(access, pacer) {}
-  std::vector<int> answers;  // what FindDev returns, in turn (then 1)
+  std::vector<Discovery> answers;  // what FindDev returns, in turn (then found)
   int finds = 0;
   std::uint32_t handle = 1;
-  int FindDev() override {
-    const int rc = finds < static_cast<int>(answers.size()) ? answers[finds] : 1;
+  Discovery FindDev() override {
+    const Discovery rc = finds < static_cast<int>(answers.size()) ? answers[finds] : Discovery::kFound;
     ++finds;
-    if (rc == 1) handle = 1;
+    if (rc == Discovery::kFound) handle = 1;
     return rc;
   }
   std::uint32_t GetHandle() override { return handle; }
@@ -72,7 +72,7 @@ TEST_F(PlugTest, MatchTexts) {
 
 TEST_F(PlugTest, MouseArrivalTriesThreeTimesASecondApart) {
   mouse.handle = 0;
-  mouse.answers = {0, 0, 1};
+  mouse.answers = {Discovery::kNotFound, Discovery::kNotFound, Discovery::kFound};
   Change(true, "USB#VID_258A&PID_1007#m");
   EXPECT_EQ(mouse.finds, 3);
   EXPECT_EQ(pacer.waits(), (std::vector<int>{1000, 1000, 1000}));
@@ -80,21 +80,21 @@ TEST_F(PlugTest, MouseArrivalTriesThreeTimesASecondApart) {
   EXPECT_TRUE(log.Contains("Device MS IN"));
 
   mouse.finds = 0;
-  mouse.answers = {-1};  // refused: no more tries, no sync
+  mouse.answers = {Discovery::kRefused};  // refused: no more tries, no sync
   pacer.ClearWaits();
   Change(true, "USB#VID_258A&PID_1007#m");
   EXPECT_EQ(mouse.finds, 1);
   EXPECT_EQ(view.syncs, 1);
 
   mouse.finds = 0;
-  mouse.answers = {0, 0, 0};
+  mouse.answers = {Discovery::kNotFound, Discovery::kNotFound, Discovery::kNotFound};
   Change(true, "USB#VID_258A&PID_1007#m");
   EXPECT_EQ(mouse.finds, 3);
   EXPECT_EQ(view.syncs, 1);
 }
 
 TEST_F(PlugTest, PadArrivalWaitsATenthOfASecond) {
-  pad.answers = {0, 1};
+  pad.answers = {Discovery::kNotFound, Discovery::kFound};
   Change(true, "USB#VID_258A&PID_0050");
   EXPECT_EQ(pacer.waits(), (std::vector<int>{100, 100}));
   EXPECT_TRUE(log.Contains("Device PAD IN"));

@@ -48,7 +48,7 @@ class ServiceThreadTest : public ::testing::Test {
 };
 
 TEST_F(ServiceThreadTest, ReportsBecomeMessagesAndOddOnesAreRefused) {
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   WaitingSink sink;
   ServiceThread thread(*drv, sink, pacer);
   drv->Start(&sink);
@@ -70,14 +70,14 @@ TEST_F(ServiceThreadTest, ReportsBecomeMessagesAndOddOnesAreRefused) {
 }
 
 TEST_F(ServiceThreadTest, StopWakesABlockedReadAndUnplugDoesNotEndTheThread) {
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   WaitingSink sink;
   ServiceThread thread(*drv, sink, pacer);
   thread.Start();
   set.mouse->Unplug();  // the read fails; the thread keeps polling
   drv->ClearHandle();
   set.mouse->Plug();
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   ASSERT_TRUE(set.mouse->PressDpiButton());
   EXPECT_EQ(sink.WaitFor(1).size(), 1u);
   thread.Stop();  // must return although a read is in flight

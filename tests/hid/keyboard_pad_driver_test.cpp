@@ -24,7 +24,7 @@ class TarnDriverTest : public ::testing::Test {
     cmd = hid.Add(0x258A, 0x0016, 6);
   }
   CDrvTarn& Found() {
-    EXPECT_EQ(drv.FindDev(), 1);
+    EXPECT_EQ(drv.FindDev(), Discovery::kFound);
     hid.ClearEvents();
     return drv;
   }
@@ -43,10 +43,10 @@ class TarnDriverTest : public ::testing::Test {
 };
 
 TEST_F(TarnDriverTest, DiscoveryNeedsBothCollections) {
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
   EXPECT_TRUE(log.Contains("FindDev: looking for VID_258A&PID_0016"));
   EXPECT_TRUE(log.Contains("m_hDevice=0x1, m_hCmd=0x2"));
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
   EXPECT_EQ(hid.OpenHandles(), 2);
   drv.ClearHandle();
   EXPECT_EQ(drv.GetHandle(), 0u);
@@ -56,7 +56,7 @@ TEST_F(TarnDriverTest, DiscoveryNeedsBothCollections) {
   data_only.Add(0x258A, 0x0016, 1032);
   CDrvTarn d(data_only, pacer, {0x258A, 0x0016});
   EXPECT_EQ(d.IsPresent(), 1);
-  EXPECT_EQ(d.FindDev(), 0);
+  EXPECT_EQ(d.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(data_only.OpenHandles(), 0);
   EXPECT_EQ(d.GetHandle(), 0u);
 }
@@ -213,7 +213,7 @@ TEST(OlmDriverTest, DiscoveryAndUpdateMatrix) {
   TestPacer pacer;
   test::LogCapture log;
   CDrvOlm drv(hid, pacer, {0x258A, 0x00FA});
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
   EXPECT_TRUE(log.Contains("m_hMatrix=0x1, m_hLed=0x0, m_hColor=0x0, m_hMacro=0x0"));
   EXPECT_NE(drv.GetHandle(), 0u);
 
@@ -237,7 +237,7 @@ TEST(OlmDriverTest, DiscoveryAndUpdateMatrix) {
   EXPECT_EQ(hid.OpenHandles(), 0);
   test::ScriptedHid none;
   CDrvOlm missing(none, pacer, {0x258A, 0x00FA});
-  EXPECT_EQ(missing.FindDev(), 0);
+  EXPECT_EQ(missing.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(missing.IsPresent(), 0);
 }
 
@@ -249,7 +249,7 @@ TEST(PadDriverTest, DiscoveryReadsTheGeneralData) {
   CDrvPad drv(hid, pacer, {0x1A2C, 0x0101});
 
   // Collection opens but never answers: not found, handle closed.
-  EXPECT_EQ(drv.FindDev(), 0);
+  EXPECT_EQ(drv.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(hid.OpenHandles(), 0);
   EXPECT_TRUE(log.Contains("CDrvPad  FindDev: looking for VID_1a2c&PID_0101"));
   EXPECT_TRUE(log.Contains("GetCommand err="));
@@ -258,7 +258,7 @@ TEST(PadDriverTest, DiscoveryReadsTheGeneralData) {
 
   Report answer = Bytes({0x30, 1, 2, 3, 0x42, 5}, 27);
   hid.at(general).answers = {answer};
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
   EXPECT_TRUE(log.Contains("m_hGeneral=0x2"));
   ASSERT_TRUE(drv.Discovered().has_value());
   EXPECT_EQ((*drv.Discovered())[3], 0x42);

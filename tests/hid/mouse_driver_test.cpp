@@ -74,7 +74,7 @@ class MouseDriverTest : public ::testing::Test {
   CDrvVesk& Found() {
     hid.at(cmd).answers = {ModeAnswer(1)};
     hid.at(data).answers = {Page(6, 0x21, 0), Page(6, 0x11, 0), Page(6, 0x11, 0)};
-    EXPECT_EQ(Driver().FindDev(), 1);
+    EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
     hid.ClearEvents();
     pacer.ClearWaits();
     return *drv;
@@ -274,7 +274,7 @@ TEST_F(MouseDriverTest, DiscoveryReadsModeAndLevelsOfEveryMode) {
   // Page 3: position 4, nothing off -> 3.
   hid.at(data).answers = {Page(6, 0x21, 0x01, 4), Page(6, 0x13, 0, 8), Page(6, 0x46, 0, 7)};
   state.g_nCurLODLevel = {9, 9, 9};
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
 
   EXPECT_EQ(state.nCurMode, 2);
   EXPECT_EQ(drv->Mode(), 2);
@@ -298,7 +298,7 @@ TEST_F(MouseDriverTest, OneModeSensorReadsOnlyPageOne) {
   sensors.current = 0x3050;
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(2, 0x31, 0)};
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
   EXPECT_EQ(state.g_nCurDpiLevel[0], 2);
   EXPECT_EQ(Sets(cmd).size(), 2u);
   EXPECT_FALSE(log.Contains("g_nCurLODLevel"));
@@ -319,7 +319,7 @@ TEST_F(MouseDriverTest, CandidateProductIds) {
     test::LogCapture lines;
     config.usb.pid = c.pid;
     CDrvVesk d(empty, pacer, prompts, config, sensors, state);
-    EXPECT_EQ(d.FindDev(), 0);
+    EXPECT_EQ(d.FindDev(), Discovery::kNotFound);
     std::vector<std::string> looked_for;
     for (const auto& l : lines.lines()) {
       if (l.rfind("CDrvVesk  FindDev: looking for ", 0) == 0) looked_for.push_back(l.substr(31));
@@ -338,7 +338,7 @@ TEST_F(MouseDriverTest, AlternativeProductIdIsFound) {
   other.at(dt).answers = {Page(6, 0x11, 0), Page(6, 0x11, 0), Page(6, 0x11, 0)};
   config.usb.pid = 0x1234;
   CDrvVesk d(other, pacer, prompts, config, sensors, state);
-  EXPECT_EQ(d.FindDev(), 1);
+  EXPECT_EQ(d.FindDev(), Discovery::kFound);
   EXPECT_TRUE(log.Contains("m_hCmd=0x1, m_hData=0x2, m_hNotify=0x0"));
 }
 
@@ -346,7 +346,7 @@ TEST_F(MouseDriverTest, MissingDataCollectionIsNotFound) {
   test::ScriptedHid only_cmd;
   only_cmd.Add(0x258A, 0x1007, 6);
   CDrvVesk d(only_cmd, pacer, prompts, config, sensors, state);
-  EXPECT_EQ(d.FindDev(), 0);
+  EXPECT_EQ(d.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(only_cmd.OpenHandles(), 0);
 }
 
@@ -354,7 +354,7 @@ TEST_F(MouseDriverTest, FindDevTwiceLeavesOneSetOfHandles) {
   Found();
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(6, 0x11, 0), Page(6, 0x11, 0), Page(6, 0x11, 0)};
-  EXPECT_EQ(drv->FindDev(), 1);
+  EXPECT_EQ(drv->FindDev(), Discovery::kFound);
   EXPECT_EQ(hid.OpenHandles(), 3);
   drv->ClearHandle();
   EXPECT_EQ(drv->GetHandle(), 0u);
@@ -365,7 +365,7 @@ TEST_F(MouseDriverTest, FindDevTwiceLeavesOneSetOfHandles) {
 TEST_F(MouseDriverTest, FailedFirstPageClosesTheDevice) {
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).fail_next = 3;
-  EXPECT_EQ(Driver().FindDev(), 0);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kNotFound);
   EXPECT_EQ(hid.OpenHandles(), 0);
   EXPECT_TRUE(log.Contains("FindDev: Get general data error, err=0x5"));
 }
@@ -375,18 +375,19 @@ TEST_F(MouseDriverTest, SensorChecks) {
     const char* name;
     bool auto_switch;
     int index;
-    int result;
+    Discovery result;
     int open_after;
     test::RecordedMessage message;
     int sensor_after;
   };
   const std::vector<Case> cases = {
-      {"same sensor", false, 6, 1, 3, {}, 0x3360},
-      {"other sensor, no AutoSw", false, 2, -1, 0, {"Warning", "Sensor unmatch: dev=0x3050, cfg=0x3360"}, 0x3360},
-      {"other sensor, AutoSw", true, 2, 1, 3, {}, 0x3050},
-      {"unsupported sensor, AutoSw", true, 15, 0, 0, {"", "Sensor 3389 is not supported"}, 0x3360},
-      {"index outside the table", false, 63, -1, 3, {"Warning", "     Senr error    "}, 0x3360},
-      {"index outside the table, AutoSw", true, 10, -1, 3, {"Warning", "     Senr error    "}, 0x3360},
+      {"same sensor", false, 6, Discovery::kFound, 3, {}, 0x3360},
+      {"other sensor, no AutoSw", false, 2, Discovery::kRefused, 0,
+       {"Warning", "Sensor unmatch: dev=0x3050, cfg=0x3360"}, 0x3360},
+      {"other sensor, AutoSw", true, 2, Discovery::kFound, 3, {}, 0x3050},
+      {"unsupported sensor, AutoSw", true, 15, Discovery::kNotFound, 0, {"", "Sensor 3389 is not supported"}, 0x3360},
+      {"index outside the table", false, 63, Discovery::kRefused, 3, {"Warning", "     Senr error    "}, 0x3360},
+      {"index outside the table, AutoSw", true, 10, Discovery::kRefused, 3, {"Warning", "     Senr error    "}, 0x3360},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,7 +413,7 @@ TEST_F(MouseDriverTest, AutoSwitchTakesTheNewSensorsLevelCount) {
   config.bAutoSwitch = true;
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(2, 0x31, 0)};
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
   EXPECT_EQ(sensors.switched, std::vector<int>{0x3050});
   EXPECT_EQ(Sets(cmd).size(), 2u);
   EXPECT_EQ(drv->DetectedSensor(), 0x3050);
@@ -424,7 +425,7 @@ TEST_F(MouseDriverTest, BlankPages) {
   blank[0] = 4;
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {blank};
-  EXPECT_EQ(Driver().FindDev(), -1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kRefused);
   EXPECT_TRUE(log.Contains("FindDev: general data page 1 is blank"));
 
   // A blank later page keeps what the mode had.
@@ -432,7 +433,7 @@ TEST_F(MouseDriverTest, BlankPages) {
   state.g_nCurDpiLevel = {5, 5, 5};
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(6, 0x11, 0), blank, Page(6, 0x21, 0)};
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{0, 5, 1}));
   EXPECT_TRUE(log.Contains("FindDev: general data page 2 is blank"));
 }
@@ -442,7 +443,7 @@ TEST_F(MouseDriverTest, LevelOutsideTheSensorIsNotStored) {
   hid.at(cmd).answers = {ModeAnswer(1)};
   // Position 7 of six levels: none reaches it, 7 is outside 0..5.
   hid.at(data).answers = {Page(6, 0x71, 0), Page(6, 0x11, 0x3F), Page(6, 0x11, 0)};
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
   // Page 2: all six levels off, position 1 -> 1 itself.
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{4, 1, 0}));
 }
@@ -450,7 +451,7 @@ TEST_F(MouseDriverTest, LevelOutsideTheSensorIsNotStored) {
 TEST_F(MouseDriverTest, FailedLaterPageIsSkipped) {
   hid.at(cmd).answers = {ModeAnswer(1)};
   hid.at(data).answers = {Page(6, 0x21, 0)};  // pages 2 and 3 do not answer
-  EXPECT_EQ(Driver().FindDev(), 1);
+  EXPECT_EQ(Driver().FindDev(), Discovery::kFound);
   EXPECT_EQ(state.g_nCurDpiLevel[0], 1);
   EXPECT_EQ(hid.OpenHandles(), 3);
 }

@@ -63,7 +63,7 @@ class VirtualMouseTest : public ::testing::Test, protected DescribedMouse {
   }
 
   CDrvVesk& Found() {
-    EXPECT_EQ(drv.FindDev(), 1);
+    EXPECT_EQ(drv.FindDev(), Discovery::kFound);
     pacer.ClearWaits();
     mouse->ClearTransfers();
     return drv;
@@ -81,7 +81,7 @@ class VirtualMouseTest : public ::testing::Test, protected DescribedMouse {
 };
 
 TEST_F(VirtualMouseTest, DiscoveryReadsWhatTheMouseHolds) {
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
   EXPECT_EQ(state.nCurMode, 1);
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
   EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{1, 2, 3}));
@@ -145,7 +145,7 @@ TEST_F(VirtualMouseTest, TraceOfAModeQuery) {
     TracingHidAccess traced(access, trace);
     TracingPacer traced_pacer(pacer, trace);
     CDrvVesk m(traced, traced_pacer, prompts, Config(), sensors, state);
-    EXPECT_EQ(m.FindDev(), 1);
+    EXPECT_EQ(m.FindDev(), Discovery::kFound);
     EXPECT_EQ(m.GetMode(), 1);
   }
   const auto text = ReadWholeFile(path);
@@ -180,12 +180,12 @@ TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
   // No device at all.
   VirtualHidAccess nothing;
   CDrvVesk none(nothing, pacer, prompts, Config(), sensors, state);
-  EXPECT_EQ(none.FindDev(), 0);
+  EXPECT_EQ(none.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(none.GetHandle(), 0u);
 
   // Another sensor, AutoSw off: refused and closed.
   mouse->SetSensorIndex(2);
-  EXPECT_EQ(drv.FindDev(), -1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kRefused);
   EXPECT_EQ(mouse->OpenHandleCount(), 0);
   ASSERT_EQ(prompts.messages().size(), 1u);
   EXPECT_EQ(prompts.messages()[0].text, "Sensor unmatch: dev=0x3050, cfg=0x3360");
@@ -193,25 +193,25 @@ TEST_F(VirtualMouseTest, DiscoveryEdgeCases) {
   // The same with AutoSw on: the sensor follows, its two modes are read.
   d.Ms.bAutoSwitch = 1;
   CDrvVesk auto_switch(access, pacer, prompts, Config(), sensors, state);
-  EXPECT_EQ(auto_switch.FindDev(), 1);
+  EXPECT_EQ(auto_switch.FindDev(), Discovery::kFound);
   EXPECT_EQ(d.nCfgSensor, 0x3050);
 
   // Pages of 0xFF: refused as a mouse without a sensor.
   mouse->Edit([](VirtualMouseState& s) {
     for (auto& page : s.general) page.fill(0xFF);
   });
-  EXPECT_EQ(drv.FindDev(), -1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kRefused);
   EXPECT_EQ(prompts.messages().back().text, "     Senr error    ");
 
   // Unplugged: transfers on the old handles fail, discovery finds nothing.
   mouse->Unplug();
   EXPECT_EQ(drv.SetDebounce(1), 0);
-  EXPECT_EQ(drv.FindDev(), 0);
+  EXPECT_EQ(drv.FindDev(), Discovery::kNotFound);
   mouse->Plug();
   mouse->Edit([](VirtualMouseState& s) {
     for (auto& page : s.general) page = VirtualMouse::BuildGeneralPage(2, {});
   });
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
 }
 
 TEST(VirtualKeyboardTest, TarnOperations) {
@@ -223,7 +223,7 @@ TEST(VirtualKeyboardTest, TarnOperations) {
   TestPacer pacer;
   test::LogCapture log;
   CDrvTarn drv(access, pacer, {0x258A, 0x0016});
-  ASSERT_EQ(drv.FindDev(), 1);
+  ASSERT_EQ(drv.FindDev(), Discovery::kFound);
 
   const auto config = drv.ReadConfig();
   ASSERT_TRUE(config.has_value());
@@ -270,7 +270,7 @@ TEST(VirtualKeyboardTest, OlmUpdateMatrix) {
   access.Add(kb);
   TestPacer pacer;
   CDrvOlm drv(access, pacer, {0x258A, 0x002A});
-  ASSERT_EQ(drv.FindDev(), 1);
+  ASSERT_EQ(drv.FindDev(), Discovery::kFound);
   auto vk_to_hid = [](std::uint8_t vk) -> std::uint8_t { return vk - 0x41 + 0x04; };
   test::ExpectOlmSwitchKeysMoved(
       [&](bool to_mouse) { return drv.UpdateMatrix(to_mouse, test::kOlmSwitchKeys, vk_to_hid); }, *kb, pacer);
@@ -285,7 +285,7 @@ TEST(VirtualPadTest, FindReadWrite) {
   access.Add(pad);
   TestPacer pacer;
   CDrvPad drv(access, pacer, {0x258A, 0x0030});
-  ASSERT_EQ(drv.FindDev(), 1);
+  ASSERT_EQ(drv.FindDev(), Discovery::kFound);
   ASSERT_TRUE(drv.Discovered().has_value());
   EXPECT_EQ((*drv.Discovered())[3], 0x42);
   pad::General general = *drv.Discovered();
@@ -294,7 +294,7 @@ TEST(VirtualPadTest, FindReadWrite) {
   EXPECT_EQ(pad->State().general[2], 5);
 
   pad->StopAnswering();
-  EXPECT_EQ(drv.FindDev(), 0);
+  EXPECT_EQ(drv.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(pad->OpenHandleCount(), 0);
 }
 

@@ -97,7 +97,7 @@ struct KbRig {
   void Remake() {
     model = std::make_unique<CDevTarn>(ModelServices{gVar, desc, prompts, Keys()});
     auto d = std::make_unique<CDrvTarn>(access, pacer, UsbId{device->vendor_id(), device->product_id()});
-    EXPECT_EQ(d->FindDev(), 1);
+    EXPECT_EQ(d->FindDev(), Discovery::kFound);
     drv = d.get();
     model->SetDriver(std::move(d));
     model->ResetProfile(*pro);

@@ -43,7 +43,7 @@ struct PadRig {
     gVar.nPadFw = 40;
     model = std::make_unique<CDevPad>(ModelServices{gVar, desc, prompts, KeyContext{}});
     auto d = std::make_unique<CDrvPad>(access, pacer, UsbId{device->vendor_id(), device->product_id()});
-    EXPECT_EQ(d->FindDev(), 1);
+    EXPECT_EQ(d->FindDev(), Discovery::kFound);
     drv = d.get();
     model->SetDriver(std::move(d));
     model->ResetProfile(*pro);

@@ -88,12 +88,12 @@ struct LedPages : WithApp {
     keys.settings = &gVar;
     kb_model = std::make_unique<CDevTarn>(ModelServices{gVar, desc, prompts, keys});
     auto kd = std::make_unique<CDrvTarn>(access, pacer, UsbId{keyboard->vendor_id(), keyboard->product_id()});
-    EXPECT_EQ(kd->FindDev(), 1);
+    EXPECT_EQ(kd->FindDev(), Discovery::kFound);
     kb_drv = kd.get();
     kb_model->SetDriver(std::move(kd));
     pad_model = std::make_unique<CDevPad>(ModelServices{gVar, desc, prompts, KeyContext{}});
     auto pd = std::make_unique<CDrvPad>(access, pacer, UsbId{pad->vendor_id(), pad->product_id()});
-    EXPECT_EQ(pd->FindDev(), 1);
+    EXPECT_EQ(pd->FindDev(), Discovery::kFound);
     pad_drv = pd.get();
     pad_model->SetDriver(std::move(pd));
     store = std::make_unique<CProList>(gVar, ProfileFolders{exe.path(), data.path()}, ids, &desc);

@@ -36,14 +36,14 @@ class DriverContractTest : public ::testing::Test, protected test::DemoMousePart
 
 TEST_F(DriverContractTest, MouseDiscoveryReadsTheDeviceState) {
   auto drv = Mouse();
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   EXPECT_EQ(state.nCurMode, 1);
   // Demo levels: mode 1 level 1, mode 2 level 0, mode 3 level 3; lift-off
   // values 0, 2, 0 are levels 0, 1, 0 of the default LODVal.
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
   EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{0, 1, 0}));
   EXPECT_EQ(set.mouse->OpenHandleCount(), 3);
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   EXPECT_EQ(set.mouse->OpenHandleCount(), 3);  // one set of handles only
   drv->ClearHandle();
   EXPECT_EQ(set.mouse->OpenHandleCount(), 0);
@@ -51,7 +51,7 @@ TEST_F(DriverContractTest, MouseDiscoveryReadsTheDeviceState) {
 
 TEST_F(DriverContractTest, MouseWritesLandInTheDevice) {
   auto drv = Mouse();
-  ASSERT_EQ(drv->FindDev(), 1);
+  ASSERT_EQ(drv->FindDev(), Discovery::kFound);
   auto page = drv->ReadGeneral(2);
   ASSERT_TRUE(page);
   EXPECT_EQ((*page)[3], set.mouse->State().general[1][3]);
@@ -101,7 +101,7 @@ TEST_F(DriverContractTest, TraceOfAModeQuery) {
     MouseDrvConfig config;
     config.usb = {0x258A, 0x1007};
     CDrvVesk drv(traced, traced_pacer, prompts, config, sensors, state);
-    ASSERT_EQ(drv.FindDev(), 1);
+    ASSERT_EQ(drv.FindDev(), Discovery::kFound);
     set.mouse->StopAnswering();
     EXPECT_EQ(drv.GetMode(), 0xFF);
   }
@@ -121,13 +121,13 @@ TEST_F(DriverContractTest, TraceOfAModeQuery) {
 TEST_F(DriverContractTest, MouseReportingAnotherSensorIsRefused) {
   set.mouse->SetSensorIndex(15);
   auto drv = Mouse();
-  EXPECT_EQ(drv->FindDev(), -1);
+  EXPECT_EQ(drv->FindDev(), Discovery::kRefused);
   EXPECT_EQ(set.mouse->OpenHandleCount(), 0);
 }
 
 TEST_F(DriverContractTest, TarnOperationsAndSwitchKeys) {
   CDrvTarn drv(*set.access, pacer, {set.tarn->vendor_id(), set.tarn->product_id()});
-  ASSERT_EQ(drv.FindDev(), 1);
+  ASSERT_EQ(drv.FindDev(), Discovery::kFound);
   set.tarn->ClearTransfers();
   auto config = drv.ReadConfig();
   ASSERT_TRUE(config);
@@ -171,10 +171,10 @@ TEST_F(DriverContractTest, TarnOperationsAndSwitchKeys) {
 TEST_F(DriverContractTest, TarnWithoutItsCommandCollectionIsNotFound) {
   set.tarn->SetCollectionHidden(set.tarn->command_collection(), true);
   CDrvTarn drv(*set.access, pacer, {set.tarn->vendor_id(), set.tarn->product_id()});
-  EXPECT_EQ(drv.FindDev(), 0);
+  EXPECT_EQ(drv.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(set.tarn->OpenHandleCount(), 0);
   set.tarn->SetCollectionHidden(set.tarn->command_collection(), false);
-  EXPECT_EQ(drv.FindDev(), 1);
+  EXPECT_EQ(drv.FindDev(), Discovery::kFound);
 }
 
 TEST_F(DriverContractTest, OlmAndPad) {
@@ -183,7 +183,7 @@ TEST_F(DriverContractTest, OlmAndPad) {
   auto olm = VirtualOlmKeyboard::Create(olm_config);
   set.access->Add(olm);
   CDrvOlm drv(*set.access, pacer, {0x258A, 0x0777});
-  ASSERT_EQ(drv.FindDev(), 1);
+  ASSERT_EQ(drv.FindDev(), Discovery::kFound);
   keyboard::SwitchKeys keys;
   keys.vk = {0x70, 0, 0};
   keys.matrix = {2, 0, 0};
@@ -191,7 +191,7 @@ TEST_F(DriverContractTest, OlmAndPad) {
   EXPECT_EQ(olm->State().matrix[2], 0x70300001u);
 
   CDrvPad pad(*set.access, pacer, {set.pad->vendor_id(), set.pad->product_id()});
-  ASSERT_EQ(pad.FindDev(), 1);
+  ASSERT_EQ(pad.FindDev(), Discovery::kFound);
   auto general = pad.PadGetData();
   ASSERT_TRUE(general);
   EXPECT_EQ(*general, set.pad->State().general);
@@ -201,7 +201,7 @@ TEST_F(DriverContractTest, OlmAndPad) {
 
   // A pad that opens but does not answer is not found and is closed again.
   set.pad->StopAnswering();
-  EXPECT_EQ(pad.FindDev(), 0);
+  EXPECT_EQ(pad.FindDev(), Discovery::kNotFound);
   EXPECT_EQ(set.pad->OpenHandleCount(), 0);
 }
 

@@ -71,7 +71,7 @@ TEST_F(ApplyVm, KeyboardSecondFamilySwitchKeys) {
     test::RecordingPrompts prompts;
     TestPacer pacer;
     auto drv = std::make_unique<CDrvOlm>(access, pacer, UsbId{olm.vendor_id(), olm.product_id()});
-    ASSERT_EQ(drv->FindDev(), 1);
+    ASSERT_EQ(drv->FindDev(), Discovery::kFound);
     CDevOlm model(ModelServices{gVar, desc, prompts, KeyContext{}}, std::move(drv));
     test::ExpectOlmSwitchKeysMoved([&](bool to_mouse) { return model.UpdateMatrix(to_mouse ? 1 : 0); }, olm,
                                    pacer);

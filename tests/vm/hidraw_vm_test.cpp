@@ -52,28 +52,28 @@ TEST_F(HidrawVm, EveryFamilyIsFoundThroughItsNodes) {
   }
 
   auto mouse = Mouse();
-  ASSERT_EQ(mouse->FindDev(), 1);
+  ASSERT_EQ(mouse->FindDev(), Discovery::kFound);
   EXPECT_EQ(state.nCurMode, 1);
   EXPECT_EQ(state.g_nCurDpiLevel, (std::array<int, 3>{1, 0, 3}));
   EXPECT_EQ(state.g_nCurLODLevel, (std::array<int, 3>{0, 1, 0}));
 
   CDrvTarn tarn(vm.access, vm.pacer, IdsOf(*vm.set.tarn));
-  EXPECT_EQ(tarn.FindDev(), 1);
+  EXPECT_EQ(tarn.FindDev(), Discovery::kFound);
   CDrvOlm olm(vm.access, vm.pacer, IdsOf(Olm()));
-  EXPECT_EQ(olm.FindDev(), 1);
+  EXPECT_EQ(olm.FindDev(), Discovery::kFound);
   CDrvPad pad(vm.access, vm.pacer, IdsOf(*vm.set.pad));
-  EXPECT_EQ(pad.FindDev(), 1);
+  EXPECT_EQ(pad.FindDev(), Discovery::kFound);
 }
 
 TEST_F(HidrawVm, MouseWithAnotherSensorIsRefused) {
   vm.set.mouse->SetSensorIndex(15);
   auto mouse = Mouse();
-  EXPECT_EQ(mouse->FindDev(), -1);
+  EXPECT_EQ(mouse->FindDev(), Discovery::kRefused);
 }
 
 TEST_F(HidrawVm, FeatureReportsReachTheDeviceState) {
   auto mouse = Mouse();
-  ASSERT_EQ(mouse->FindDev(), 1);
+  ASSERT_EQ(mouse->FindDev(), Discovery::kFound);
   auto page = mouse->ReadGeneral(2);
   ASSERT_TRUE(page);
   EXPECT_TRUE(std::equal(page->begin(), page->end(), vm.set.mouse->State().general[1].begin()));
@@ -84,7 +84,7 @@ TEST_F(HidrawVm, FeatureReportsReachTheDeviceState) {
   EXPECT_EQ(vm.set.mouse->State().debounce, 8);
 
   CDrvTarn tarn(vm.access, vm.pacer, IdsOf(*vm.set.tarn));
-  ASSERT_EQ(tarn.FindDev(), 1);
+  ASSERT_EQ(tarn.FindDev(), Discovery::kFound);
   auto config = tarn.ReadConfig();
   ASSERT_TRUE(config);
   EXPECT_EQ((*config)[62], 0x5A);
@@ -96,7 +96,7 @@ TEST_F(HidrawVm, FeatureReportsReachTheDeviceState) {
   EXPECT_EQ(vm.set.tarn->State().effect_colours->at(1002), 0x22);
 
   CDrvOlm olm(vm.access, vm.pacer, IdsOf(Olm()));
-  ASSERT_EQ(olm.FindDev(), 1);
+  ASSERT_EQ(olm.FindDev(), Discovery::kFound);
   keyboard::SwitchKeys keys;
   keys.vk = {0x70, 0, 0};
   keys.matrix = {2, 0, 0};
@@ -104,7 +104,7 @@ TEST_F(HidrawVm, FeatureReportsReachTheDeviceState) {
   EXPECT_EQ(Olm().State().matrix[2], 0x70300001u);
 
   CDrvPad pad(vm.access, vm.pacer, IdsOf(*vm.set.pad));
-  ASSERT_EQ(pad.FindDev(), 1);
+  ASSERT_EQ(pad.FindDev(), Discovery::kFound);
   auto general = pad.PadGetData();
   ASSERT_TRUE(general);
   EXPECT_EQ(*general, vm.set.pad->State().general);
@@ -159,7 +159,7 @@ TEST_F(HidrawVm, ProductStringIsTheHidName) {
 
 TEST_F(HidrawVm, UnplugWhileOpenFailsCleanlyThenPlugFindsItAgain) {
   CDrvPad pad(vm.access, vm.pacer, IdsOf(*vm.set.pad));
-  ASSERT_EQ(pad.FindDev(), 1);
+  ASSERT_EQ(pad.FindDev(), Discovery::kFound);
   const auto notify_len = [](const HidCollectionInfo& c) { return c.input_length == VirtualMouse::kNotifyLength; };
   auto notify = vm.access.Open(0xFF00, 1, MatchText(*vm.set.mouse), notify_len, "notify");
   ASSERT_TRUE(notify);
@@ -180,12 +180,12 @@ TEST_F(HidrawVm, UnplugWhileOpenFailsCleanlyThenPlugFindsItAgain) {
   ASSERT_TRUE(vm.Plug(*vm.set.pad));
   ASSERT_TRUE(vm.Plug(*vm.set.mouse));
   pad.ClearHandle();
-  ASSERT_EQ(pad.FindDev(), 1);
+  ASSERT_EQ(pad.FindDev(), Discovery::kFound);
   const auto again = pad.PadGetData();
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, vm.set.pad->State().general);
   auto mouse = Mouse();
-  EXPECT_EQ(mouse->FindDev(), 1);
+  EXPECT_EQ(mouse->FindDev(), Discovery::kFound);
 }
 
 }  // namespace

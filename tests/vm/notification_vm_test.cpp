@@ -34,7 +34,7 @@ class NotificationVm : public vm::VmTest, protected test::DemoMouseParts {
 
 TEST_F(NotificationVm, ServiceThreadReadsItAndOnDeviceBehaviorFollowsTheMouse) {
   auto mouse = MakeMouse(vm.access, vm.pacer, *vm.set.mouse);
-  ASSERT_EQ(mouse->FindDev(), 1);
+  ASSERT_EQ(mouse->FindDev(), Discovery::kFound);
   MessageQueue queue;
   mouse->Start(&queue);
   ServiceThread thread(*mouse, queue, service_pacer);

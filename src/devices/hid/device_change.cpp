@@ -51,9 +51,9 @@ void MouseArrived(const DeviceChangeConfig& c, const PlugDrivers& d, Pacer& pace
   for (int attempt = 0; attempt < 3 && !found; ++attempt) {
     pacer.Wait(1000);
     if (!d.mouse) continue;
-    const int rc = d.mouse->FindDev();
-    if (rc == -1) return;  // found but refused
-    found = rc == 1;
+    const Discovery rc = d.mouse->FindDev();
+    if (rc == Discovery::kRefused) return;
+    found = rc == Discovery::kFound;
   }
   if (!found) return;
   // A profile that records no sensor (0) is refitted like one made for
@@ -79,10 +79,10 @@ void KeyboardArrived(const DeviceChangeConfig& c, const PlugDrivers& d, Pacer& p
   g_pfnLog("Device KB IN");
   for (int attempt = 0; attempt < 3; ++attempt) {
     pacer.Wait(1000);
-    if (d.switch_keyboard && d.switch_keyboard->FindDev() == 1 && d.open_kb_monitor && d.open_kb_monitor() &&
-        c.KbFw == 0)
+    if (d.switch_keyboard && d.switch_keyboard->FindDev() == Discovery::kFound && d.open_kb_monitor &&
+        d.open_kb_monitor() && c.KbFw == 0)
       return;
-    if (d.keyboard && d.keyboard->FindDev() == 1) return;
+    if (d.keyboard && d.keyboard->FindDev() == Discovery::kFound) return;
   }
 }
 
@@ -90,7 +90,7 @@ void PadArrived(const PlugDrivers& d, Pacer& pacer) {
   g_pfnLog("Device PAD IN");
   for (int attempt = 0; attempt < 3; ++attempt) {
     pacer.Wait(100);
-    if (d.pad && d.pad->FindDev() == 1) return;
+    if (d.pad && d.pad->FindDev() == Discovery::kFound) return;
   }
 }
 

@@ -38,7 +38,7 @@ int CDrvOlm::IsPresent() {
   return access_.IsPresent(kVendorUsagePage, kVendorUsage, text, FeatureLengthFilter(kOlmReportLength)) ? 1 : 0;
 }
 
-int CDrvOlm::FindDev() {
+Discovery CDrvOlm::FindDev() {
   auto lock = Hold();
   ClearHandle();
   const std::string text = MatchTextUpper(usb_.vid, usb_.pid);
@@ -46,9 +46,9 @@ int CDrvOlm::FindDev() {
   m_hMatrix = OpenCollection(text, FeatureLengthFilter(kOlmReportLength), "matrix");
   g_pfnLog("m_hMatrix=0x%x, m_hLed=0x%x, m_hColor=0x%x, m_hMacro=0x%x", m_hMatrix.id, m_hLed.id, m_hColor.id,
            m_hMacro.id);
-  if (m_hMatrix) return 1;
+  if (m_hMatrix) return Discovery::kFound;
   ClearHandle();
-  return 0;
+  return Discovery::kNotFound;
 }
 
 std::optional<OlmMatrix> CDrvOlm::OlmGetData() {

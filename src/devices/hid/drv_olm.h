@@ -17,7 +17,7 @@ class CDrvOlm final : public CHidDrv {
   CDrvOlm(HidAccess& access, Pacer& pacer, UsbId usb);
   ~CDrvOlm() override;
 
-  int FindDev() override;
+  Discovery FindDev() override;
   int IsPresent() override;
   std::uint32_t GetHandle() override;
   void ClearHandle() override;

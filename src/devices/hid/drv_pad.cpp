@@ -25,22 +25,22 @@ std::optional<pad::General> CDrvPad::Discovered() const {
   return discovered_;
 }
 
-int CDrvPad::FindDev() {
+Discovery CDrvPad::FindDev() {
   auto lock = Hold();
   ClearHandle();
   const std::string text = MatchTextLower(usb_.vid, usb_.pid);
   g_pfnLog("CDrvPad  FindDev: looking for %s", text.c_str());
   m_hGeneral = OpenCollection(text, FeatureLengthFilter(pad::kReportLength), "general");
   g_pfnLog("m_hGeneral=0x%x", m_hGeneral.id);
-  if (!m_hGeneral) return 0;
+  if (!m_hGeneral) return Discovery::kNotFound;
   auto general = PadGetData();
   if (!general) {
     g_pfnLog("FindDev: Get general data error, err=0x%x", LastError());
     ClearHandle();
-    return 0;
+    return Discovery::kNotFound;
   }
   discovered_ = general;
-  return 1;
+  return Discovery::kFound;
 }
 
 std::optional<pad::General> CDrvPad::PadGetData() {

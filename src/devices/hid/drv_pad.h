@@ -15,7 +15,7 @@ class CDrvPad final : public CHidDrv {
   CDrvPad(HidAccess& access, Pacer& pacer, UsbId usb);
   ~CDrvPad() override;
 
-  int FindDev() override;
+  Discovery FindDev() override;
   int IsPresent() override { return 1; }
   std::uint32_t GetHandle() override;
   void ClearHandle() override;

@@ -39,7 +39,7 @@ int CDrvTarn::IsPresent() {
   return access_.IsPresent(kVendorUsagePage, kVendorUsage, text, FeatureLengthFilter(kTarnDataReportLength)) ? 1 : 0;
 }
 
-int CDrvTarn::FindDev() {
+Discovery CDrvTarn::FindDev() {
   auto lock = Hold();
   ClearHandle();
   const std::string text = MatchTextUpper(usb_.vid, usb_.pid);
@@ -47,9 +47,9 @@ int CDrvTarn::FindDev() {
   m_hDevice = OpenCollection(text, FeatureLengthFilter(kTarnDataReportLength), "data");
   m_hCmd = OpenCollection(text, FeatureLengthFilter(kTarnCmdCollectionLength), "cmd");
   g_pfnLog("m_hDevice=0x%x, m_hCmd=0x%x", m_hDevice.id, m_hCmd.id);
-  if (m_hDevice && m_hCmd) return 1;
+  if (m_hDevice && m_hCmd) return Discovery::kFound;
   ClearHandle();
-  return 0;
+  return Discovery::kNotFound;
 }
 
 int CDrvTarn::TarnSendCommand(const TarnCmd& command) {

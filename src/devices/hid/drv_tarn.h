@@ -17,7 +17,7 @@ class CDrvTarn final : public CHidDrv {
   CDrvTarn(HidAccess& access, Pacer& pacer, UsbId usb);
   ~CDrvTarn() override;
 
-  int FindDev() override;
+  Discovery FindDev() override;
   int IsPresent() override;
   std::uint32_t GetHandle() override;
   void ClearHandle() override;

@@ -226,12 +226,12 @@ int CDrvVesk::SetGunData(std::span<const std::uint32_t> colours, std::uint8_t mo
 
 // --- discovery ---
 
-int CDrvVesk::FindDev() {
+Discovery CDrvVesk::FindDev() {
   auto lock = Hold();
   return Discover();
 }
 
-int CDrvVesk::Discover() {
+Discovery CDrvVesk::Discover() {
   std::vector<std::uint16_t> candidates;
   if (config_.usb.pid != kAltPid1 && config_.usb.pid != kAltPid2) candidates.push_back(config_.usb.pid);
   candidates.push_back(kAltPid1);
@@ -250,7 +250,7 @@ int CDrvVesk::Discover() {
   g_pfnLog("m_hCmd=0x%x, m_hData=0x%x, m_hNotify=0x%x", m_hCmd.id, m_hData.id, m_hNotify.id);
   if (!m_hCmd || !m_hData) {
     ClearHandle();
-    return 0;
+    return Discovery::kNotFound;
   }
   notify_closed_ = MakeStopSignal();
 
@@ -264,7 +264,7 @@ int CDrvVesk::Discover() {
   if (!page1) {
     g_pfnLog("FindDev: Get general data error, err=0x%x", LastError());
     ClearHandle();
-    return 0;
+    return Discovery::kNotFound;
   }
   g_pfnLog("GetProfile");
   HexDump(page1->data(), 80, 16, nullptr);
@@ -277,7 +277,7 @@ int CDrvVesk::Discover() {
   if (sensor == 0) {
     // Refused, but the collections stay open.
     prompts_.MessageBox("Warning", "     Senr error    ");
-    return -1;
+    return Discovery::kRefused;
   }
   if (config_.bAutoSwitch) {
     if (!sensors_.FindSensorCfg(sensor)) {
@@ -285,7 +285,7 @@ int CDrvVesk::Discover() {
       g_pfnLog("%s", message.c_str());
       prompts_.ShowMessage(message);
       ClearHandle();
-      return 0;
+      return Discovery::kNotFound;
     }
     sensors_.set_cur_sensor(sensor);
   } else if (sensor != sensors_.nCfgSensor()) {
@@ -293,7 +293,7 @@ int CDrvVesk::Discover() {
     g_pfnLog("%s", message.c_str());
     prompts_.MessageBox("Warning", message);
     ClearHandle();
-    return -1;
+    return Discovery::kRefused;
   }
 
   const auto cfg = sensors_.pSensorCfg();
@@ -313,7 +313,7 @@ int CDrvVesk::Discover() {
     g_pfnLog("g_nCurLODLevel = %d, %d, %d", state_.g_nCurLODLevel[0], state_.g_nCurLODLevel[1],
              state_.g_nCurLODLevel[2]);
   }
-  return 1;
+  return Discovery::kFound;
 }
 
 void CDrvVesk::ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorModes& sensor) {

@@ -64,7 +64,7 @@ class CDrvVesk final : public CHidDrv {
            MouseDeviceState& state);
   ~CDrvVesk() override;
 
-  int FindDev() override;
+  Discovery FindDev() override;
   int IsPresent() override;
   int Start(MessageSink* sink) override;
   int Stop() override;
@@ -109,7 +109,7 @@ class CDrvVesk final : public CHidDrv {
 
  private:
   void CloseLocked();
-  int Discover();
+  Discovery Discover();
   void ReadModeLevels(int page_number, const mouse::GeneralPage& page, const SensorModes& sensor);
 
   UserPrompts& prompts_;

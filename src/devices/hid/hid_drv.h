@@ -26,6 +26,16 @@ namespace nimbrel {
 
 class MessageSink;
 
+// What a driver's discovery found.
+enum class Discovery {
+  kFound,     // the device, its collections open
+  kNotFound,  // no device (its collections closed)
+  // A device that is there but is not taken: the mouse reporting a sensor
+  // index outside the table (its collections stay open) or, without AutoSw,
+  // another sensor than the description's (closed).
+  kRefused,
+};
+
 // Every device of the product lives on the vendor usage page, usage 1.
 inline constexpr std::uint16_t kVendorUsagePage = 0xFF00;
 inline constexpr std::uint16_t kVendorUsage = 1;
@@ -71,8 +81,7 @@ class CHidDrv {
   CHidDrv(const CHidDrv&) = delete;
   CHidDrv& operator=(const CHidDrv&) = delete;
 
-  // 1 found, 0 not found (handles closed), -1 found but refused (mouse).
-  virtual int FindDev() { return 1; }
+  virtual Discovery FindDev() { return Discovery::kFound; }
   virtual int IsPresent() { return 0; }
   // There is no library to load on this platform: Start only hands the
   // driver the receiver of its device messages.
