@@ -167,7 +167,7 @@ void BM_FullMouseApply(benchmark::State& state) {
   for (auto _ : state) {
     rig.model->m_bReset = 1;
     const auto start = std::chrono::steady_clock::now();
-    const int result = rig.model->Apply(*rig.pro, nullptr, msg::kApplyProgress, kFullApplyMouse);
+    const int result = rig.model->Apply(*rig.pro, nullptr, kFullApplyMouse);
     const auto end = std::chrono::steady_clock::now();
     if (result != 1) {
       state.SkipWithError("the apply failed");

@@ -140,12 +140,12 @@ class Monitor {
   Monitor(DeviceHub& hub, PrintingView& view, int signal_fd, StoreSync& sync)
       : hub_(hub), view_(view), signal_fd_(signal_fd), sync_(sync) {}
 
-  // Handles messages until the deadline, a signal or the exit request.
-  // until_one: return as soon as one message was handled.
+  // Handles events until the deadline, a signal or the exit request.
+  // until_one: return as soon as one event was handled.
   bool Pump(Clock::time_point deadline, bool until_one = false) {
     for (;;) {
-      while (auto m = hub_.Queue().Take()) {
-        hub_.Dispatch(*m);
+      while (auto event = hub_.Queue().Take()) {
+        hub_.Dispatch(*event);
         if (view_.exit_requested()) return false;
         if (until_one) return true;
       }
@@ -216,7 +216,7 @@ bool RunScriptLine(const std::string& line, int number, VirtualDemoSet& set, Mon
     return true;
   };
   // A button on the mouse: its report reaches the main thread through the
-  // service thread; wait for it. The wait ends with the first message; its
+  // service thread; wait for it. The wait ends with the first event; its
   // bound is generous so that a busy machine does not lose the event.
   auto press = [&](bool queued) {
     if (!queued) return fail("the mouse did not take it (unplugged or out of range)");

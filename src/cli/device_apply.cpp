@@ -9,16 +9,17 @@
 
 namespace nimbrel::cli {
 
-void ProgressBar::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+void ProgressBar::Post(Event event) {
   std::lock_guard lock(mutex_);
-  if (message == kProgressCloseMessage) {
+  if (std::holds_alternative<ApplyDone>(event)) {
     if (open_) err_ << "\n";
     open_ = false;
     return;
   }
-  if (message != msg::kApplyProgress) return;
+  const auto* progress = std::get_if<ApplyProgress>(&event);
+  if (progress == nullptr) return;
   open_ = true;
-  const int pct = static_cast<int>(std::min<std::uintptr_t>(wParam, 100));
+  const int pct = std::clamp(progress->percent, 0, 100);
   err_ << "\r[" << std::string(pct / 5, '#') << std::string(20 - pct / 5, '.') << "] " << pct << "%" << std::flush;
 }
 

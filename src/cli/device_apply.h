@@ -26,11 +26,13 @@
 namespace nimbrel::cli {
 
 // The progress window of the command line: a bar on standard error.
-class ProgressBar final : public MessageSink, public ProgressWindows {
+class ProgressBar final : public EventSink, public ProgressWindows {
  public:
   explicit ProgressBar(std::ostream& err) : err_(err) {}
-  MessageSink* FindProgressWindow() override { return this; }
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override;
+  EventSink* FindProgressWindow() override { return this; }
+  // ApplyProgress draws the bar, ApplyDone ends its line; others are not
+  // for a progress window.
+  void Post(Event event) override;
 
  private:
   std::ostream& err_;

@@ -103,7 +103,7 @@ DeviceHub::DeviceHub(HidAccess& access, Pacer& pacer, Pacer& service_pacer, User
 
 std::unique_ptr<ReapplyRule> DeviceHub::MakeReapplyRule(int settle_ms) {
   return std::make_unique<ReapplyRule>(std::chrono::milliseconds(settle_ms),
-                                       [this] { queue_.Post(kReapplyDueMessage, 0, 0); });
+                                       [this] { queue_.Post(nimbrel::ReapplyDue{}); });
 }
 
 DeviceHub::~DeviceHub() { Shutdown(); }
@@ -258,12 +258,12 @@ void DeviceHub::PostDeviceChange(std::string device_name, bool arrived) {
     }
     changes_.emplace_back(std::move(device_name), arrived);
   }
-  queue_.Post(kDeviceChangeMessage, arrived ? 1 : 0, 0);
+  queue_.Post(DevicePlugged{arrived});
 }
 
 void DeviceHub::PostResume() {
   if (ShuttingDown()) return;
-  queue_.Post(kResumeMessage, 0, 0);
+  queue_.Post(SystemResumed{});
 }
 
 void DeviceHub::AttachResumeSource(std::unique_ptr<HotPlugSource> source) {
@@ -395,53 +395,56 @@ void DeviceHub::SetKbMonitorState(int on) {
   }
 }
 
-void DeviceHub::Dispatch(const PostedMessage& m) {
+void DeviceHub::Dispatch(const Event& event) {
   if (ShuttingDown()) return;
   // The handlers change the current profile; an apply thread copies it
   // under the same lock.
   std::unique_lock<std::recursive_mutex> lock;
-  switch (m.message) {
-    case msg::kDeviceBehavior:
-      if (data_.store) lock = data_.store->Lock();
-      // A discovery since the start (AutoSw, a plug-in) may have made
-      // another sensor current: its id and level count are read now.
-      ReadCurrentSensor(behavior_, descriptions_);
-      OnDeviceBehavior(m.wParam, devices_.mouse() ? &behavior_ : nullptr, CurrentMouse(), devices_.mouse(),
-                       drivers_.mouse_state.get(), *hub_view_);
-      break;
-    case msg::kMonitorNotify: OnMonitorNotify(m.wParam); break;
-    case msg::kSwitchKey:
-      if (data_.store) lock = data_.store->Lock();
-      OnSwitchKeyMode(
-          m.wParam, CurrentMouse(), devices_.mouse(), [this](ApplyFlags nFlag) { RequestApply(DeviceRole::kMouse, nFlag); },
-          *hub_view_);
-      break;
-    case kDeviceChangeMessage: {
-      // Every change waiting is handled, not only the first: a message the
-      // full queue dropped must not leave its change behind, or each later
-      // event would be handled one late.
-      for (;;) {
-        std::pair<std::string, bool> change;
-        {
-          std::lock_guard changes_lock(changes_mutex_);
-          if (changes_.empty()) return;
-          change = std::move(changes_.front());
-          changes_.pop_front();
-        }
-        HandleDeviceChange(change.first, change.second);
-      }
+  std::visit(EventHandlers{
+                 [&](const MouseNotification& notification) {
+                   if (data_.store) lock = data_.store->Lock();
+                   // A discovery since the start (AutoSw, a plug-in) may have made
+                   // another sensor current: its id and level count are read now.
+                   ReadCurrentSensor(behavior_, descriptions_);
+                   OnDeviceBehavior(notification, devices_.mouse() ? &behavior_ : nullptr, CurrentMouse(),
+                                    devices_.mouse(), drivers_.mouse_state.get(), *hub_view_);
+                 },
+                 [](const MonitorNotice& notice) { OnMonitorNotify(notice); },
+                 [&](const SwitchKey& key) {
+                   if (data_.store) lock = data_.store->Lock();
+                   OnSwitchKeyMode(
+                       key, CurrentMouse(), devices_.mouse(),
+                       [this](ApplyFlags nFlag) { RequestApply(DeviceRole::kMouse, nFlag); }, *hub_view_);
+                 },
+                 [&](const DevicePlugged&) { HandleWaitingDeviceChanges(); },
+                 [&](const SystemResumed&) {
+                   g_pfnLog("DeviceHub: the system resumed");
+                   if (reapply_) {
+                     std::vector<DeviceRole> devices;
+                     for (DeviceRole d : kDeviceRoles)
+                       if (Model(d)) devices.push_back(d);
+                     reapply_->Resumed(devices);
+                   }
+                 },
+                 [&](const nimbrel::ReapplyDue&) { ReapplyDue(); },
+                 [&](const auto&) { g_pfnLog("DeviceHub: event %s ignored", EventName(event)); },
+             },
+             event);
+}
+
+void DeviceHub::HandleWaitingDeviceChanges() {
+  // Every change waiting is handled, not only the first: an event the full
+  // queue dropped must not leave its change behind, or each later event
+  // would be handled one late.
+  for (;;) {
+    std::pair<std::string, bool> change;
+    {
+      std::lock_guard changes_lock(changes_mutex_);
+      if (changes_.empty()) return;
+      change = std::move(changes_.front());
+      changes_.pop_front();
     }
-    case kResumeMessage:
-      g_pfnLog("DeviceHub: the system resumed");
-      if (reapply_) {
-        std::vector<DeviceRole> devices;
-        for (DeviceRole d : kDeviceRoles)
-          if (Model(d)) devices.push_back(d);
-        reapply_->Resumed(devices);
-      }
-      break;
-    case kReapplyDueMessage: ReapplyDue(); break;
-    default: g_pfnLog("DeviceHub: message %u ignored", m.message); break;
+    HandleDeviceChange(change.first, change.second);
   }
 }
 

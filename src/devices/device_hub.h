@@ -2,7 +2,7 @@
 // apply threads, the mouse's service thread, the combo keyboard's monitor
 // thread and the main-thread side of the device events, shared by the GUI
 // and the command line. The front end pumps Queue() on its main thread and
-// hands each message to Dispatch; its Apply and Reset go through
+// hands each event to Dispatch; its Apply and Reset go through
 // RequestFullApply and ResetDevice.
 //
 // Start order: models and drivers (the mouse driver's service thread),
@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message_queue.h"
+#include "app/event_queue.h"
 #include "devices/hid/device_change.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/device_drivers.h"
@@ -56,14 +56,6 @@ BehaviorConfig MakeBehaviorConfig(const GlobalSettings& gVar, DeviceDescriptions
 // The current sensor's id and level count into c; discovery may change
 // them at any plug-in, so the handler reads them at each notification.
 void ReadCurrentSensor(BehaviorConfig& c, DeviceDescriptions& d);
-
-// Message number of a hot-plug event posted to the main thread (the
-// window system's device-change message).
-inline constexpr std::uint32_t kDeviceChangeMessage = 0x219;
-// The system woke from sleep (the platform's sleep watch), and a re-apply's
-// settle time ran out: the hub's own messages to its main thread.
-inline constexpr std::uint32_t kResumeMessage = 0x7F10;
-inline constexpr std::uint32_t kReapplyDueMessage = 0x7F11;
 
 // What the models and their apply threads work with besides the devices.
 // All must outlive the hub; each may be none (a hub for the events alone).
@@ -121,9 +113,11 @@ class DeviceHub {
   // Stops and joins every worker, then releases the devices. Idempotent.
   void Shutdown();
 
-  MessageQueue& Queue() { return queue_; }
-  // Main thread: handles one message taken from Queue().
-  void Dispatch(const PostedMessage& message);
+  // Where the workers post; the front end takes the events on its main
+  // thread.
+  EventQueue& Queue() { return queue_; }
+  // Main thread: handles one event taken from Queue().
+  void Dispatch(const Event& event);
   // Any thread: a device arrived or left (the hot-plug monitor and the
   // virtual devices' plug observer call this). Dropped after Shutdown.
   // At most kPendingChangeLimit wait for the main thread: a burst beyond
@@ -207,12 +201,14 @@ class DeviceHub {
   CHidDev* Model(DeviceRole device) const;
   void ReleaseDevices();
   void HandleDeviceChange(const std::string& device_name, bool arrived);
+  // Handles the plug events waiting beside the queue.
+  void HandleWaitingDeviceChanges();
   // The re-apply rule's side of the hub.
   std::unique_ptr<ReapplyRule> MakeReapplyRule(int settle_ms);
   void NotePlugForReapply(const std::string& device_name, bool arrived);
   void ReapplyDue();
 
-  MessageQueue queue_;
+  EventQueue queue_;
   HubData data_;
   MouseProfileView* profile_ = nullptr;
   std::optional<ProfileMouseView> current_view_;

@@ -9,7 +9,7 @@
 //
 // A timer thread of the rule's own (started with the first event, joined by
 // Stop) calls `due` when a settle time has run out; the hub posts itself a
-// message from there and takes the due devices on its main thread.
+// ReapplyDue event from there and takes the due devices on its main thread.
 #pragma once
 
 #include <chrono>

@@ -62,14 +62,15 @@ class HubTest : public ::testing::Test {
     app->ExitInstance();
   }
 
-  // Handles messages until one with this number was handled (ten seconds at
+  // Handles events until one of this type was handled (ten seconds at
   // most).
-  bool PumpUntil(std::uint32_t message) {
+  template <class Awaited>
+  bool PumpUntil() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      while (auto m = hub->Queue().Take()) {
-        hub->Dispatch(*m);
-        if (m->message == message) return true;
+      while (auto event = hub->Queue().Take()) {
+        hub->Dispatch(*event);
+        if (std::holds_alternative<Awaited>(*event)) return true;
       }
       pollfd fd{hub->Queue().Fd(), POLLIN, 0};
       ::poll(&fd, 1, 100);
@@ -150,7 +151,7 @@ TEST_F(HubTest, SwitchKeyChangesTheProfileOnTheMainThreadAndApplies) {
   ASSERT_EQ(store->Current()->Mouse().nCurMode, 0);
   const int writes = set.mouse->State().matrix_writes[1];
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[2]));
-  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  ASSERT_TRUE(PumpUntil<SwitchKey>());
   EXPECT_EQ(Mode(1).nKeyMode, 2);
   EXPECT_EQ(store->Current()->Mouse().nCurMode, 1);
   EXPECT_EQ(set.mouse->State().mode, 2);  // the mouse was set to the second mode
@@ -161,20 +162,20 @@ TEST_F(HubTest, SwitchKeyChangesTheProfileOnTheMainThreadAndApplies) {
   EXPECT_TRUE(log.Contains("SwitchKeyMode to 0x2"));
   // The same key again in the same mode: nothing to do.
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[2]));
-  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  ASSERT_TRUE(PumpUntil<SwitchKey>());
   EXPECT_EQ(view.key_tables.size(), 1u);
 }
 
 TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
   ASSERT_EQ(hub->Start(), 7);
   set.tarn->Unplug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_EQ(hub->Drivers().keyboard()->GetHandle(), 0u);
   set.tarn->Plug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_NE(hub->Drivers().keyboard()->GetHandle(), 0u);
   ASSERT_TRUE(set.switch_keyboard->PressSwitchKey(test::kComboSwitchKeys[1]));
-  ASSERT_TRUE(PumpUntil(msg::kSwitchKey));
+  ASSERT_TRUE(PumpUntil<SwitchKey>());
   EXPECT_EQ(Mode(1).nKeyMode, 1);
   // The monitor holds a handle on the switch-key collection opened since the plug.
   EXPECT_EQ(set.switch_keyboard->OpenHandleCount(set.switch_keyboard->switch_collection()), 1);
@@ -185,9 +186,9 @@ TEST_F(HubTest, KeyboardArrivalReopensTheMonitor) {
 TEST_F(HubTest, ADroppedPlugMessageLeavesNoChangeBehind) {
   ASSERT_EQ(hub->Start(), 7);
   set.pad->Unplug();
-  ASSERT_TRUE(hub->Queue().Take().has_value());  // the removal's message, lost
+  ASSERT_TRUE(hub->Queue().Take().has_value());  // the removal's event, lost
   set.pad->Plug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_NE(hub->Drivers().pad()->GetHandle(), 0u) << "the arrival was handled after the removal";
 }
 
@@ -195,10 +196,10 @@ TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
   ASSERT_EQ(hub->Start(), 7);
   ASSERT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3360);
   set.mouse->Unplug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
   set.mouse->Plug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
   EXPECT_TRUE(log.Contains("Init UI Layout for 0x3335, Ms.ProVesk.nSensor=0x3360"));
 }
@@ -208,13 +209,13 @@ TEST_F(HubTest, MouseWithAnotherSensorArrivingMakesTheProfileFitIt) {
 TEST_F(HubTest, NotificationsFollowTheSensorFoundAtThePlugIn) {
   ASSERT_EQ(hub->Start(), 7);
   set.mouse->Unplug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
   set.mouse->Plug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   ASSERT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
   ASSERT_TRUE(set.mouse->NotifyDpi(2));
-  ASSERT_TRUE(PumpUntil(msg::kDeviceBehavior));
+  ASSERT_TRUE(PumpUntil<MouseNotification>());
   ASSERT_EQ(view.shown.size(), 1u);
   // 0x3335 has no separate X and Y lines: the second level's value alone.
   EXPECT_EQ(view.shown[0].dpi, "DPI-2");
@@ -227,11 +228,11 @@ TEST_F(HubTest, NotificationsFollowTheSensorFoundAtThePlugIn) {
 TEST_F(HubTest, MouseArrivalRefitsAProfileWithoutASensor) {
   ASSERT_EQ(hub->Start(), 7);
   set.mouse->Unplug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   store->Current()->Mouse().nSensor = 0;
   set.mouse->SetSensorIndex(static_cast<std::uint8_t>(SensorIndexOf(0x3335)));
   set.mouse->Plug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_TRUE(log.Contains("Device MS IN, nOldSensor=0x3360"));
   EXPECT_TRUE(log.Contains("Init UI Layout for 0x3335, Ms.ProVesk.nSensor=0x0"));
   EXPECT_EQ(static_cast<int>(store->Current()->Mouse().nSensor), 0x3335);
@@ -262,7 +263,7 @@ TEST_F(HubTest, ApplyAndResetRequests) {
   EXPECT_TRUE(log.Contains("nFlag=0x802f"));
   // Unplugged and ApplyNow not set: the defaults, but no apply.
   set.pad->Unplug();
-  ASSERT_TRUE(PumpUntil(kDeviceChangeMessage));
+  ASSERT_TRUE(PumpUntil<DevicePlugged>());
   EXPECT_EQ(hub->ResetDevice(DeviceRole::kPad), 0u);
 }
 

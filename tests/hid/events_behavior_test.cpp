@@ -21,10 +21,10 @@ class FakeMouseDrv final : public CHidDrv {
   void ClearHandle() override { handle = 0; }
 };
 
-std::uintptr_t Report(int mode, int dpi, int w2 = 0, int rate = 0) {
+MouseNotification Report(int mode, int dpi, int w2 = 0, int rate = 0) {
   const std::array<std::uint8_t, 8> r{7, static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(dpi), 0x55,
                                       static_cast<std::uint8_t>(w2), static_cast<std::uint8_t>(rate), 0, 0};
-  return PackBehaviorReport(r);
+  return MouseNotificationOf(r);
 }
 
 class BehaviorTest : public ::testing::Test {
@@ -34,7 +34,7 @@ class BehaviorTest : public ::testing::Test {
     config.MarkUsbRate = 1;
     config.text = [](std::string_view id) { return "<" + std::string(id) + ">"; };
   }
-  std::optional<NotificationTexts> Handle(std::uintptr_t w) {
+  std::optional<NotificationTexts> Handle(const MouseNotification& w) {
     return OnDeviceBehavior(w, &config, &profile, &drv, &state, view);
   }
   VirtualHidAccess access;
@@ -47,16 +47,11 @@ class BehaviorTest : public ::testing::Test {
   test::LogCapture log;
 };
 
-TEST(BehaviorPacking, SkipsByteThreeAndUnpacks) {
+TEST(BehaviorPacking, SkipsByteThree) {
   const std::array<std::uint8_t, 8> r{7, 2, 0x13, 0xEE, 0x44, 3, 9, 9};
-  EXPECT_EQ(PackBehaviorReport(r), 0x03441302u);
-  const BehaviorWords w = UnpackBehavior(0x03441302u);
-  EXPECT_EQ(w.w0, 2);
-  EXPECT_EQ(w.w1, 0x13);
-  EXPECT_EQ(w.w2, 0x44);
-  EXPECT_EQ(w.w3, 3);
+  EXPECT_EQ(MouseNotificationOf(r), (MouseNotification{2, 0x13, 0x44, 3}));
   const std::array<std::uint8_t, 3> short_report{7, 1, 1};
-  EXPECT_EQ(PackBehaviorReport(short_report), 0u);
+  EXPECT_EQ(MouseNotificationOf(short_report), MouseNotification{});
 }
 
 TEST_F(BehaviorTest, LevelCountedOverTheLevelsInUse) {
@@ -127,7 +122,7 @@ TEST_F(BehaviorTest, ReportRateWithMarkUsbRate) {
 
 TEST_F(BehaviorTest, BadReportsAreIgnoredAndLogged) {
   struct Case {
-    std::uintptr_t w;
+    MouseNotification w;
     bool texts;
     const char* log;
   } cases[] = {
@@ -172,7 +167,7 @@ TEST_F(BehaviorTest, NoNotificationWithoutPopOrWindow) {
 
 TEST(MonitorNotify, OnlyLogged) {
   test::LogCapture log;
-  OnMonitorNotify(0x0312);
+  OnMonitorNotify(MonitorNotice{0x12, 0x03});
   EXPECT_TRUE(log.Contains("OnMonitorNotify  nMajor=12, nMinor=3"));
 }
 
@@ -195,7 +190,7 @@ TEST(BehaviorOnARecord, ModeLevelAndRateLandInTheMouseSection) {
   const BehaviorConfig config = test::BehaviorRecordConfig();
   MouseDeviceState state;
   test::RecordingView view;
-  auto texts = OnDeviceBehavior(PackBehaviorReport(test::kMode3Level2Rate4), &config, &view_of_record, &drv, &state,
+  auto texts = OnDeviceBehavior(MouseNotificationOf(test::kMode3Level2Rate4), &config, &view_of_record, &drv, &state,
                                 view);
   test::ExpectMode3Level2Rate4(texts, ms, state, view);
   EXPECT_FALSE(OnDeviceBehavior(Report(3, 9), &config, &view_of_record, &drv, &state, view));  // 5 levels in use

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_sink.h"
+#include "support/recording_events.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "model/profile_record.h"
@@ -112,25 +112,5 @@ inline void ExpectMode3Level2Rate4(const std::optional<NotificationTexts>& texts
   EXPECT_EQ(view.dpi_levels, std::vector<int>{2});
   EXPECT_EQ(view.rates, std::vector<int>{0x1000});
 }
-
-// Records posts and lets the test wait for a number of them.
-class WaitingSink final : public MessageSink {
- public:
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back({message, wParam});
-    changed_.notify_all();
-  }
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> WaitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return posts_.size() >= count; });
-    return posts_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> posts_;
-};
 
 }  // namespace nimbrel::test

@@ -1,11 +1,11 @@
 // The service thread over the virtual mouse: notification reports become
-// message 2027, odd ones are refused, stopping wakes a blocked read.
+// a MouseNotification event, odd ones are refused, stopping wakes a blocked read.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 
-#include "app/message_queue.h"
+#include "app/event_queue.h"
 #include "devices/hid/device_events.h"
 #include "devices/hid/drv_vesk.h"
 #include "devices/hid/service_thread.h"
@@ -29,7 +29,7 @@ class Sensors final : public MouseSensorAccess {
   std::optional<SensorModes> pSensorCfg() override { return FindSensorCfg(0x3360); }
 };
 
-using test::WaitingSink;
+using test::RecordingEvents;
 
 class ServiceThreadTest : public ::testing::Test {
  protected:
@@ -49,7 +49,7 @@ class ServiceThreadTest : public ::testing::Test {
 
 TEST_F(ServiceThreadTest, ReportsBecomeMessagesAndOddOnesAreRefused) {
   ASSERT_EQ(drv->FindDev(), Discovery::kFound);
-  WaitingSink sink;
+  RecordingEvents sink;
   ServiceThread thread(*drv, sink, pacer);
   drv->Start(&sink);
   thread.Start();
@@ -60,9 +60,9 @@ TEST_F(ServiceThreadTest, ReportsBecomeMessagesAndOddOnesAreRefused) {
   auto posts = sink.WaitFor(2);
   thread.Stop();
   ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0].first, msg::kDeviceBehavior);
-  EXPECT_EQ(posts[0].second, 0x03441302u);
-  EXPECT_EQ(UnpackBehavior(posts[1].second).w0, 3);
+  EXPECT_EQ(posts[0], Event{(MouseNotification{2, 0x13, 0x44, 3})});
+  ASSERT_TRUE(std::holds_alternative<MouseNotification>(posts[1]));
+  EXPECT_EQ(std::get<MouseNotification>(posts[1]).w0, 3);
   EXPECT_TRUE(log.Contains("ServiceThread Start"));
   EXPECT_TRUE(log.Contains("report id 8 of 8 bytes ignored"));
   EXPECT_TRUE(log.Contains("Thread exit!"));
@@ -71,7 +71,7 @@ TEST_F(ServiceThreadTest, ReportsBecomeMessagesAndOddOnesAreRefused) {
 
 TEST_F(ServiceThreadTest, StopWakesABlockedReadAndUnplugDoesNotEndTheThread) {
   ASSERT_EQ(drv->FindDev(), Discovery::kFound);
-  WaitingSink sink;
+  RecordingEvents sink;
   ServiceThread thread(*drv, sink, pacer);
   thread.Start();
   set.mouse->Unplug();  // the read fails; the thread keeps polling
@@ -85,21 +85,21 @@ TEST_F(ServiceThreadTest, StopWakesABlockedReadAndUnplugDoesNotEndTheThread) {
   EXPECT_FALSE(thread.Running());
 }
 
-TEST(MessageQueueTest, FloodIsBoundedClosedQueueDropsPosts) {
+TEST(EventQueueTest, FloodIsBoundedClosedQueueDropsPosts) {
   test::LogCapture log;
-  MessageQueue queue(100);
-  for (int i = 0; i < 10000; ++i) queue.Post(msg::kDeviceBehavior, static_cast<std::uintptr_t>(i), 0);
+  EventQueue queue(100);
+  for (int i = 0; i < 10000; ++i) queue.Post(ApplyProgress{i});
   EXPECT_EQ(queue.Dropped(), 9900u);
-  EXPECT_TRUE(log.Contains("queue full"));
+  EXPECT_TRUE(log.Contains("PostMessage ApplyProgress failed: queue full"));
   int taken = 0;
-  while (auto m = queue.Take()) {
-    EXPECT_EQ(m->wParam, static_cast<std::uintptr_t>(taken));
+  while (auto event = queue.Take()) {
+    EXPECT_EQ(*event, Event{ApplyProgress{taken}});
     ++taken;
   }
   EXPECT_EQ(taken, 100);
-  queue.Post(1, 2, 3);
+  queue.Post(ApplyDone{});
   queue.Close();
-  queue.Post(1, 2, 3);
+  queue.Post(ApplyDone{});
   EXPECT_FALSE(queue.Take());
 }
 

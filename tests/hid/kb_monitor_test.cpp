@@ -1,5 +1,5 @@
 // The keyboard monitor over the virtual switch keyboard: key-switch reports
-// become message 1435 with the key table; an unplugged keyboard's failing
+// become SwitchKey events with the key table; an unplugged keyboard's failing
 // handle is retried 20 ms apart, never in a busy loop; an arrival closes
 // the old handle before it opens the new one; a stop ends a blocked read.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/message_sink.h"
+#include "support/recording_events.h"
 #include "devices/hid/hid_drv.h"
 #include "devices/hid/hid_trace.h"
 #include "devices/hid/kb_monitor.h"
@@ -20,7 +20,7 @@
 namespace nimbrel {
 namespace {
 
-using test::WaitingSink;
+using test::RecordingEvents;
 
 constexpr std::array<std::uint8_t, 3> kKeys = {0x70, 0x71, 0x72};
 
@@ -91,7 +91,7 @@ TEST(KbMonitorReportTest, OnlyMarkedReportsOfTheThreeKeysSelectATable) {
 class KbMonitorTest : public ::testing::Test {
  protected:
   VirtualDemoSet set = SwitchSet();
-  WaitingSink sink;
+  RecordingEvents sink;
   GatedPacer pacer;
   test::LogCapture log;
 };
@@ -107,8 +107,7 @@ TEST_F(KbMonitorTest, SwitchKeysBecomeMessagesOtherReportsAreIgnored) {
   const auto posts = sink.WaitFor(2);
   monitor.Stop();
   ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0], std::make_pair(msg::kSwitchKey, std::uintptr_t{2}));
-  EXPECT_EQ(posts[1], std::make_pair(msg::kSwitchKey, std::uintptr_t{1}));
+  EXPECT_EQ(posts, (std::vector<Event>{SwitchKey{2}, SwitchKey{1}}));
   EXPECT_TRUE(log.Contains("KbMonitor Thread Start..."));
   EXPECT_TRUE(log.Contains("Buffer= 72 30, NumberOfBytesRead=3"));
   EXPECT_TRUE(log.Contains("report 2 70 31 of 3 bytes ignored"));
@@ -174,7 +173,7 @@ TEST_F(KbMonitorTest, UnplugWhileReadingWaitsTwentyMsPerFailedReadAndArrivalReop
   const auto posts = sink.WaitFor(1);
   monitor.Stop();
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].second, 0u);
+  EXPECT_EQ(posts[0], Event{SwitchKey{0}});
   // The failure is logged once, not once per retry.
   const auto lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -241,7 +240,7 @@ TEST(OnSwitchKeyModeTest, SetsTheTableOfModeTwoAppliesAndSwitchesTheMode) {
   struct Case {
     const char* name;
     int mode_index, key_table;
-    std::uintptr_t wParam;
+    int table;  // the SwitchKey event's
     bool changed;
     int key_table_after, mode_after;
     std::vector<int> sent;  // modes sent to the mouse
@@ -252,6 +251,7 @@ TEST(OnSwitchKeyModeTest, SetsTheTableOfModeTwoAppliesAndSwitchesTheMode) {
       {"mode 2, other table", 1, 0, 1, true, 1, 1, {}},
       {"mode 2, same table", 1, 1, 1, false, 1, 1, {}},
       {"table out of range", 0, 0, 3, false, 0, 0, {}},
+      {"table below range", 0, 0, -1, false, 0, 0, {}},
   };
   VirtualDemoSet set = MakeVirtualDemoSet();
   TestPacer pacer;
@@ -263,7 +263,7 @@ TEST(OnSwitchKeyModeTest, SetsTheTableOfModeTwoAppliesAndSwitchesTheMode) {
     ModeDrv mouse(*set.access, pacer);
     std::vector<ApplyFlags> applies;
     const bool changed =
-        OnSwitchKeyMode(c.wParam, &profile, &mouse, [&](ApplyFlags nFlag) { applies.push_back(nFlag); }, view);
+        OnSwitchKeyMode(SwitchKey{c.table}, &profile, &mouse, [&](ApplyFlags nFlag) { applies.push_back(nFlag); }, view);
     EXPECT_EQ(changed, c.changed) << c.name;
     EXPECT_EQ(profile.key_table, c.key_table_after) << c.name;
     EXPECT_EQ(profile.mode_index, c.mode_after) << c.name;
@@ -273,7 +273,7 @@ TEST(OnSwitchKeyModeTest, SetsTheTableOfModeTwoAppliesAndSwitchesTheMode) {
     EXPECT_EQ(view.mode_changes, c.sent) << c.name;
   }
   test::RecordingView view;
-  EXPECT_FALSE(OnSwitchKeyMode(1, nullptr, nullptr, {}, view));
+  EXPECT_FALSE(OnSwitchKeyMode(SwitchKey{1}, nullptr, nullptr, {}, view));
 }
 
 TEST(SwitchModeTest, SendsTheModeAndLogsARefusal) {

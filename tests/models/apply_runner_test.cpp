@@ -28,7 +28,7 @@ TEST(ApplyRunner, StepsWaitsProgressAndFailures) {
     bool skip, fail, go_on;
     StepsEnd end;
     std::vector<int> ran, waits;
-    std::vector<std::uintptr_t> progress;
+    std::vector<int> progress;
     bool failure_logged;
   };
   const Case cases[] = {
@@ -41,12 +41,12 @@ TEST(ApplyRunner, StepsWaitsProgressAndFailures) {
     SCOPED_TRACE(testing::Message() << c.skip << c.fail << c.go_on);
     test::PadRig r;
     test::LogCapture log;
-    const ApplyRunner run(&r.sink, msg::kApplyProgress, &r.pacer, c.go_on, r.drv);
+    const ApplyRunner run(&r.sink, &r.pacer, c.go_on, r.drv);
     Trial t{c.skip, c.fail, {}};
     EXPECT_EQ(run.Run(kSteps, t), c.end);
     EXPECT_EQ(t.ran, c.ran);
     EXPECT_EQ(r.pacer.waits(), c.waits);
-    EXPECT_EQ(r.sink.values, c.progress);
+    EXPECT_EQ(r.sink.Progress(), c.progress);
     EXPECT_EQ(log.Contains("second failed 0x"), c.failure_logged);
   }
 }
@@ -85,7 +85,7 @@ TEST(ApplyRunner, ItemsAndEarlyEnds) {
     bool only, go_on;
     StepsEnd end;
     std::vector<int> sent, waits;
-    std::vector<std::uintptr_t> progress;
+    std::vector<int> progress;
     const char* failure;  // nullptr: none logged
   };
   const Case cases[] = {
@@ -101,12 +101,12 @@ TEST(ApplyRunner, ItemsAndEarlyEnds) {
     SCOPED_TRACE(c.name);
     test::PadRig r;
     test::LogCapture log;
-    const ApplyRunner run(&r.sink, msg::kApplyProgress, &r.pacer, c.go_on, r.drv);
+    const ApplyRunner run(&r.sink, &r.pacer, c.go_on, r.drv);
     Items t{c.count, c.fail_item, c.only, {}};
     EXPECT_EQ(run.Run(kItemSteps, t), c.end);
     EXPECT_EQ(t.sent, c.sent);
     EXPECT_EQ(r.pacer.waits(), c.waits);
-    EXPECT_EQ(r.sink.values, c.progress);
+    EXPECT_EQ(r.sink.Progress(), c.progress);
     EXPECT_EQ(log.Contains("failed, err=0x"), c.failure != nullptr);
     if (c.failure) {
       EXPECT_TRUE(log.Contains(c.failure));
@@ -119,7 +119,7 @@ TEST(ApplyRunner, FailureWithoutADriverNamesNoDevice) {
   test::PadRig r;
   test::LogCapture log;
   Trial t{false, true, {}};
-  EXPECT_EQ(ApplyRunner(nullptr, msg::kApplyProgress, &r.pacer, false, nullptr).Run(kSteps, t), StepsEnd::kFailed);
+  EXPECT_EQ(ApplyRunner(nullptr, &r.pacer, false, nullptr).Run(kSteps, t), StepsEnd::kFailed);
   char line[32];
   std::snprintf(line, sizeof line, "second failed 0x%x", kErrNoDevice);
   EXPECT_TRUE(log.Contains(line));
@@ -127,11 +127,11 @@ TEST(ApplyRunner, FailureWithoutADriverNamesNoDevice) {
 
 TEST(ApplyRunner, FinishShowsTheEndOnlyToAWindow) {
   test::PadRig r;
-  ApplyRunner(nullptr, msg::kApplyProgress, &r.pacer, false, r.drv).Finish(500);
+  ApplyRunner(nullptr, &r.pacer, false, r.drv).Finish(500);
   EXPECT_TRUE(r.pacer.waits().empty());
-  ApplyRunner(&r.sink, msg::kApplyProgress, &r.pacer, false, r.drv).Finish(500);
+  ApplyRunner(&r.sink, &r.pacer, false, r.drv).Finish(500);
   EXPECT_EQ(r.pacer.waits(), std::vector<int>{500});
-  EXPECT_EQ(r.sink.values, std::vector<std::uintptr_t>{100});
+  EXPECT_EQ(r.sink.Events(), std::vector<Event>{ApplyProgress{100}});
 }
 
 }  // namespace

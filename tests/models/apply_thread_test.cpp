@@ -10,6 +10,7 @@
 #include "devices/virtual/virtual_hid_access.h"
 #include "model/macro_library.h"
 #include "model/profile_store.h"
+#include "support/recording_events.h"
 #include "support/test_pacer.h"
 #include "support/test_support.h"
 
@@ -31,10 +32,10 @@ class FakeDrv final : public CHidDrv {
 class FakeModel final : public CHidDev {
  public:
   using CHidDev::CHidDev;
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override {
+  int Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) override {
     std::unique_lock lock(m);
     flags.push_back(nFlag.Bits());
-    windows.push_back(hWnd);
+    windows.push_back(progress_sink);
     ids.push_back(profile.id.get());
     macro_counts.push_back(m_pMacros ? static_cast<int>(m_pMacros->Count()) : -1);
     if (m_pMacros && m_pMacros->Count() > 0) m_pMacros->At(0).Buffer_ID = 9;  // the run's own copy
@@ -42,7 +43,7 @@ class FakeModel final : public CHidDev {
     cv.notify_all();
     cv.wait(lock, [&] { return !hold; });
     running = false;
-    if (hWnd) hWnd->Post(msg, 100, 0);
+    if (progress_sink) progress_sink->Post(ApplyProgress{100});
     return result;
   }
   void Release() {
@@ -60,27 +61,14 @@ class FakeModel final : public CHidDev {
   bool running = false;
   int result = 1;
   std::vector<std::uint32_t> flags;
-  std::vector<MessageSink*> windows;
+  std::vector<EventSink*> windows;
   std::vector<std::uint32_t> ids;
   std::vector<int> macro_counts;
 };
 
-struct RecordingWindow final : MessageSink {
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-    std::lock_guard lock(m);
-    posts.emplace_back(message, wParam);
-  }
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> Posts() {
-    std::lock_guard lock(m);
-    return posts;
-  }
-  std::mutex m;
-  std::vector<std::pair<std::uint32_t, std::uintptr_t>> posts;
-};
-
 struct OneWindow final : ProgressWindows {
-  MessageSink* FindProgressWindow() override { return window; }
-  MessageSink* window = nullptr;
+  EventSink* FindProgressWindow() override { return window; }
+  EventSink* window = nullptr;
 };
 
 class StoppedClock final : public TimeOfDayClock {
@@ -99,7 +87,7 @@ struct Fixture {
   test::TempDir dir;
   CProList store{gVar, {dir.path(), dir.path()}, ids};
   MacroLibrary library;
-  RecordingWindow window;
+  test::RecordingEvents window;
   OneWindow progress;
   FakeModel model{ModelServices{gVar, desc, prompts, KeyContext{}}, std::make_unique<FakeDrv>(access, pacer)};
   ApplyRequest block;
@@ -132,11 +120,7 @@ TEST(ApplyThread, FullRequestRunsWithProgressWindowAndClosesIt) {
   EXPECT_EQ(t.model.macro_counts[0], 1);
   // The run's copy was numbered, the shared list never.
   EXPECT_EQ(t.library.macros.At(0).Buffer_ID, 0);
-  const auto posts = t.window.Posts();
-  ASSERT_EQ(posts.size(), 3u);
-  EXPECT_EQ(posts[0], std::make_pair(msg::kApplyProgress, std::uintptr_t{100}));
-  EXPECT_EQ(posts[1].first, kProgressCloseMessage);
-  EXPECT_EQ(posts[2].first, kProgressCloseMessage);
+  EXPECT_EQ(t.window.Events(), (std::vector<Event>{ApplyProgress{100}, ApplyDone{}, ApplyDone{}}));
   StopApplyThread(t.block);
   EXPECT_TRUE(log.Contains("ApplyThread Start"));
   EXPECT_TRUE(log.Contains("Start Apply: hDevice=0x7, nFlag=0x802f"));
@@ -173,9 +157,9 @@ TEST(ApplyThread, NoDeviceClosesTheWindowUnlessGoWithNoDev) {
     const auto outcome = t.block.WaitFor(RequestApply(t.block, kFullApplyMouse));
     EXPECT_EQ(outcome, go ? ApplyOutcome::kApplied : ApplyOutcome::kNoDevice);
     EXPECT_EQ(t.model.flags.size(), go ? 1u : 0u);
-    const auto posts = t.window.Posts();
+    const auto posts = t.window.Events();
     ASSERT_FALSE(posts.empty());
-    EXPECT_EQ(posts.back().first, kProgressCloseMessage);
+    EXPECT_EQ(posts.back(), Event{ApplyDone{}});
   }
 }
 
@@ -229,9 +213,7 @@ TEST(ApplyThread, PadFullRequestIsDroppedWhileBusyAndItsWindowCloses) {
   t.model.WaitRunning();
   EXPECT_EQ(RequestApply(t.block, kFullApplyPad), 0u);
   EXPECT_TRUE(t.block.PendingFlags().Empty());
-  const auto posts = t.window.Posts();
-  ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].first, kProgressCloseMessage);
+  EXPECT_EQ(t.window.Events(), std::vector<Event>{ApplyDone{}});
   // Other pad requests still queue.
   EXPECT_NE(RequestApply(t.block, ApplyFlags::kKeys), 0u);
   t.model.Release();

@@ -344,7 +344,7 @@ TEST(DeviceModels, SlotsAndTheModelsOfACombination) {
   for (const Slots& s : slots) {
     EXPECT_EQ(s.dev->FamilyConstant(), s.family);
     EXPECT_EQ(s.dev->KeypadEnterMatrixInx(), s.enter);
-    EXPECT_EQ(s.dev->Apply(*t.pro, nullptr, 1067, kFullApplyKeyboard), s.apply);
+    EXPECT_EQ(s.dev->Apply(*t.pro, nullptr, kFullApplyKeyboard), s.apply);
     EXPECT_EQ(s.dev->UpdateMatrix(1), 0);  // no driver
   }
   // The base leaves a profile alone.

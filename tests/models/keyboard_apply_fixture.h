@@ -17,17 +17,11 @@
 #include "devices/virtual/virtual_hid_access.h"
 #include "devices/virtual/virtual_tarn_keyboard.h"
 #include "model/macro_list.h"
+#include "support/recording_events.h"
 #include "support/test_pacer.h"
 #include "support/test_support.h"
 
 namespace nimbrel::test {
-
-struct RecordingSink : MessageSink {
-  std::vector<std::uintptr_t> values;
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-    if (message == msg::kApplyProgress) values.push_back(wParam);
-  }
-};
 
 inline KeyInfo LetterKey(std::uint8_t vk) {
   KeyInfo k;
@@ -68,7 +62,7 @@ struct KbRig {
   MacroList macros{MacroKind::kMacro};
   std::unique_ptr<CDevTarn> model;
   CDrvTarn* drv = nullptr;
-  RecordingSink sink;
+  RecordingEvents sink;
 
   // Without arguments: a fresh keyboard on the rig's own virtual bus. Else
   // `on`, reached through `through`.
@@ -114,7 +108,7 @@ struct KbRig {
     KbApplyIo io;
     io.drv = drv;
     io.pacer = &pacer;
-    io.hWnd = with_window ? &sink : nullptr;
+    io.progress_sink = with_window ? &sink : nullptr;
     io.macros = &macros;
     return io;
   }

@@ -25,7 +25,7 @@ TEST(KeyboardApply, FullApplyWritesBlockColoursMacrosAndMatrix) {
   test::ExpectFullApplyState(r.device->State());
   EXPECT_EQ(r.device->State().config_writes, 2);
   EXPECT_EQ(r.pacer.waits(), test::kFullApplyWaits);
-  EXPECT_EQ(r.sink.values, (std::vector<std::uintptr_t>{20, 40, 100}));
+  EXPECT_EQ(r.sink.Progress(), (std::vector<int>{20, 40, 100}));
   // The profile and the macro list keep their bytes.
   EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
   EXPECT_EQ(r.macros.FindMacro(0x1234)->Buffer_ID, 0);
@@ -39,7 +39,7 @@ TEST(KeyboardApply, ResetAndNoWindow) {
   EXPECT_EQ(r.device->State().config[0], 0x22);
   EXPECT_EQ(r.model->m_bReset, 0);
   EXPECT_TRUE(log.Contains("ApplySetting: hWnd=0"));
-  EXPECT_TRUE(r.sink.values.empty());
+  EXPECT_TRUE(r.sink.Events().empty());
   EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 10, 20, 40, 10, 20}));
   EXPECT_EQ(r.device->State().matrix_writes, 0);
 }
@@ -256,7 +256,7 @@ TEST(KeyboardApply, ApplySlotUsesTheModelsDriverAndLists) {
   r.macros.AddMacro(MakeMacro(3, {Ev('A', 1, 5)}));
   MacroList bullets{MacroKind::kBullet};
   r.model->SetApplyLists(&r.macros, &bullets);
-  ASSERT_EQ(r.model->Apply(*r.pro, nullptr, msg::kApplyProgress, kFull), 1);
+  ASSERT_EQ(r.model->Apply(*r.pro, nullptr, kFull), 1);
   EXPECT_EQ(r.device->State().MatrixCode(0), 0x10000100u);
   EXPECT_EQ(r.device->State().macro_page_writes[0], 1);
 }

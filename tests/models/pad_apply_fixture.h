@@ -33,7 +33,7 @@ struct PadRig {
   std::unique_ptr<ProfileRecord> pro = std::make_unique<ProfileRecord>();
   std::unique_ptr<CDevPad> model;
   CDrvPad* drv = nullptr;
-  RecordingSink sink;
+  RecordingEvents sink;
 
   // Without arguments: a fresh pad on the rig's own virtual bus. Else `on`,
   // reached through `through`.
@@ -52,7 +52,7 @@ struct PadRig {
     pacer.ClearWaits();
   }
   int Apply(bool window = true) {
-    return model->Apply_PAD_STD(*pro, drv, &pacer, window ? &sink : nullptr, msg::kApplyProgress);
+    return model->Apply_PAD_STD(*pro, drv, &pacer, window ? &sink : nullptr);
   }
   PadSection& Pad() { return pro->Pad(); }
 };
@@ -77,7 +77,7 @@ inline void ExpectEffectSentAsGeneralData(PadRig& r) {
   ASSERT_EQ(r.Apply(), 1);
   EXPECT_EQ(r.device->State().general, kEffectGeneral);
   EXPECT_EQ(r.pacer.waits(), (std::vector<int>{20, 500}));
-  EXPECT_EQ(r.sink.values, (std::vector<std::uintptr_t>{20, 80, 100}));
+  EXPECT_EQ(r.sink.Progress(), (std::vector<int>{20, 80, 100}));
   EXPECT_EQ(std::memcmp(before.get(), r.pro.get(), sizeof(ProfileRecord)), 0);
 }
 

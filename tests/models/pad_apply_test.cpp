@@ -58,14 +58,14 @@ TEST(PadApply, EffectBrightnessOptionAndColourRules) {
 TEST(PadApply, OnlyForItsFamilyAndAProfile) {
   PadRig r;
   r.gVar.nPadFw = 41;
-  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, msg::kApplyProgress, kFullApplyKeyboard), 0);
+  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, kFullApplyKeyboard), 0);
   r.gVar.nPadFw = 40;
   r.pro->id = 0;
-  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, msg::kApplyProgress, kFullApplyKeyboard), 0);
+  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, kFullApplyKeyboard), 0);
   EXPECT_TRUE(r.device->Transfers().empty());
   r.pro->id = 3;
   LogCapture log;
-  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, msg::kApplyProgress, ApplyFlags{}), 1);  // flags are not consulted
+  EXPECT_EQ(r.model->Apply(*r.pro, nullptr, ApplyFlags{}), 1);  // flags are not consulted
   EXPECT_TRUE(log.Contains("hWnd=0"));
   EXPECT_EQ(r.device->State().general_writes, 1);
 }

@@ -89,7 +89,7 @@ struct MouseRig {
     ki.MacroID = id;
     ki.nMatrixInx = key + 1;
   }
-  int Apply(ApplyFlags flags) { return model->Apply(*pro, nullptr, msg::kApplyProgress, flags); }
+  int Apply(ApplyFlags flags) { return model->Apply(*pro, nullptr, flags); }
 };
 
 // A full reset apply with two macro keys and a bullet key: every

@@ -31,8 +31,8 @@ class FixedClock : public TimeOfDayClock {
   TimeOfDay Now() override { return TimeOfDay{10, 0, 0, 0}; }
 };
 
-struct NullSink : MessageSink {
-  void Post(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+struct NullSink : EventSink {
+  void Post(Event) override {}
 };
 
 // Immediate applies: recorded, and run at once on the virtual devices with
@@ -111,7 +111,7 @@ struct LedPages : WithApp {
         io.macros = &macros;
         kb_model->ApplySetting(Pro(), io, flags);
       } else if (t == DeviceRole::kPad) {
-        pad_model->Apply_PAD_STD(Pro(), pad_drv, &pacer, &sink, msg::kApplyProgress);
+        pad_model->Apply_PAD_STD(Pro(), pad_drv, &pacer, &sink);
       }
     };
     prompts.Clear();

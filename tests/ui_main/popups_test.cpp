@@ -102,11 +102,11 @@ TEST_F(PopupTest, ProgressEndedBeforeItRanDoesNotOpen) {
   EXPECT_EQ(p.Run(), kPopupCancel);  // returns at once instead of waiting
 }
 
-TEST_F(PopupTest, ProgressClosesOnTheApplysCloseMessage) {
+TEST_F(PopupTest, ProgressClosesOnTheApplysDoneEvent) {
   CProgressDlg p(s.skin, nullptr, "Applying");
-  QtMessageSink sink(&p);
-  sink.Post(msg::kApplyProgress, 70, 0);
-  sink.Post(kProgressCloseMessage, 0, 0);
+  QtEventSink sink(&p);
+  sink.Post(ApplyProgress{70});
+  sink.Post(ApplyDone{});
   EXPECT_EQ(p.Run(), kPopupOk);
   EXPECT_EQ(p.m_iPos, 70);
 }

@@ -353,7 +353,7 @@ TEST(Window, SecondStartShowsTheHiddenWindow) {
   ASSERT_TRUE(p.Init());
   ASSERT_FALSE(p.dlg().isVisible());
   // What the instance lock's listener posts for a second start.
-  PostUiMessage(&p.dlg(), msg::kTrayNotify, 0, 514);
+  PostCoreEvent(&p.dlg(), ShowRequest{});
   test::Pump();
   EXPECT_TRUE(p.dlg().isVisible());
   EXPECT_TRUE(p.dlg().Shown());

@@ -48,7 +48,7 @@ class ApplyToVirtualMouse : public ApplyRequester {
   void RunPending() {
     for (ApplyFlags flags : pending_)
       if (store_ && store_->Current())
-        results.push_back(rig_.model->Apply(*store_->Current(), nullptr, msg::kApplyProgress, flags));
+        results.push_back(rig_.model->Apply(*store_->Current(), nullptr, flags));
     pending_.clear();
   }
   std::vector<std::pair<DeviceRole, ApplyFlags>> requests;

@@ -37,21 +37,14 @@ std::optional<int> RateValue(int w3) {
 
 }  // namespace
 
-std::uintptr_t PackBehaviorReport(std::span<const std::uint8_t> report) {
-  if (report.size() < static_cast<std::size_t>(kNotifyReportMinBytes)) return 0;
-  return static_cast<std::uintptr_t>(report[1]) | static_cast<std::uintptr_t>(report[2]) << 8 |
-         static_cast<std::uintptr_t>(report[4]) << 16 | static_cast<std::uintptr_t>(report[5]) << 24;
+MouseNotification MouseNotificationOf(std::span<const std::uint8_t> report) {
+  if (report.size() < static_cast<std::size_t>(kNotifyReportMinBytes)) return {};
+  return MouseNotification{report[1], report[2], report[4], report[5]};
 }
 
-BehaviorWords UnpackBehavior(std::uintptr_t wParam) {
-  return BehaviorWords{static_cast<int>(wParam & 0xFF), static_cast<int>((wParam >> 8) & 0xFF),
-                       static_cast<int>((wParam >> 16) & 0xFF), static_cast<int>((wParam >> 24) & 0xFF)};
-}
-
-std::optional<NotificationTexts> OnDeviceBehavior(std::uintptr_t wParam, const BehaviorConfig* config,
+std::optional<NotificationTexts> OnDeviceBehavior(const MouseNotification& w, const BehaviorConfig* config,
                                                   MouseProfileView* profile, CHidDrv* mouse,
                                                   MouseDeviceState* state, DeviceEventView& view) {
-  const BehaviorWords w = UnpackBehavior(wParam);
   g_pfnLog("OnDeviceBehavior  Buffer= %x %x %x %x, nPopByte1=%d", w.w0, w.w1, w.w2, w.w3,
            config ? config->PopByte1 : 0);
   if (w.w1 == 0) return std::nullopt;
@@ -127,9 +120,9 @@ std::optional<NotificationTexts> OnDeviceBehavior(std::uintptr_t wParam, const B
   return texts;
 }
 
-void OnMonitorNotify(std::uintptr_t wParam) {
-  g_pfnLog("OnMonitorNotify  nMajor=%x, nMinor=%x", static_cast<unsigned>(wParam & 0xFF),
-           static_cast<unsigned>((wParam >> 8) & 0xFF));
+void OnMonitorNotify(const MonitorNotice& notice) {
+  g_pfnLog("OnMonitorNotify  nMajor=%x, nMinor=%x", static_cast<unsigned>(notice.nMajor),
+           static_cast<unsigned>(notice.nMinor));
 }
 
 }  // namespace nimbrel

@@ -1,6 +1,6 @@
 // Device events: what the mouse's notification reports, the combo keyboard's
 // key-switch keys and hot plug change in the main window. The handlers run on
-// the main thread; the worker threads only post messages. Everything the
+// the main thread; the worker threads only post events. Everything the
 // handlers change outside the core (the on-screen notification, the pages,
 // the tray) goes through DeviceEventView, which the GUI fills and the
 // command line prints.
@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "app/events.h"
 
 namespace nimbrel {
 
@@ -24,17 +26,9 @@ inline constexpr int kNotifyReportBytes = 8;
 // Bytes 1, 2, 4 and 5 must be present to form the message.
 inline constexpr int kNotifyReportMinBytes = 6;
 
-// wParam of message 2027: byte1 | byte2 << 8 | byte4 << 16 | byte5 << 24
-// (byte 3 skipped).
-std::uintptr_t PackBehaviorReport(std::span<const std::uint8_t> report);
-
-struct BehaviorWords {
-  int w0 = 0;  // mode number 1..3
-  int w1 = 0;  // DPI ordinal among the levels in use (low nibble)
-  int w2 = 0;  // passed on, logged only
-  int w3 = 0;  // report-rate code 1..4, 0 none
-};
-BehaviorWords UnpackBehavior(std::uintptr_t wParam);
+// The event of a notification report: bytes 1, 2, 4 and 5 (byte 3
+// skipped); all zero for a report shorter than kNotifyReportMinBytes.
+MouseNotification MouseNotificationOf(std::span<const std::uint8_t> report);
 
 // The four lines of the on-screen notification (empty lines are not shown).
 struct NotificationTexts {
@@ -99,15 +93,15 @@ struct BehaviorConfig {
   std::function<std::string(std::string_view)> text;
 };
 
-// Message 2027 on the main thread. Any pointer may be null (no profile, no
+// A MouseNotification on the main thread. Any pointer may be null (no profile, no
 // description, no mouse). Returns the texts when the notification was
 // formed (tests and the command line read them), nothing when the report
 // was ignored.
-std::optional<NotificationTexts> OnDeviceBehavior(std::uintptr_t wParam, const BehaviorConfig* config,
+std::optional<NotificationTexts> OnDeviceBehavior(const MouseNotification& w, const BehaviorConfig* config,
                                                   MouseProfileView* profile, CHidDrv* mouse,
                                                   MouseDeviceState* state, DeviceEventView& view);
 
-// Message 2030: logged only.
-void OnMonitorNotify(std::uintptr_t wParam);
+// A MonitorNotice: logged only.
+void OnMonitorNotify(const MonitorNotice& notice);
 
 }  // namespace nimbrel

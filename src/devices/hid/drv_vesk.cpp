@@ -35,7 +35,7 @@ CDrvVesk::CDrvVesk(HidAccess& access, Pacer& pacer, UserPrompts& prompts, MouseD
 
 CDrvVesk::~CDrvVesk() { ClearHandle(); }
 
-int CDrvVesk::Start(MessageSink* sink) {
+int CDrvVesk::Start(EventSink* sink) {
   auto lock = Hold();
   stop_flag_ = false;
   // The service thread that reads Notify() is started here by the device

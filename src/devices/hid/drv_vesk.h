@@ -66,7 +66,7 @@ class CDrvVesk final : public CHidDrv {
 
   Discovery FindDev() override;
   int IsPresent() override;
-  int Start(MessageSink* sink) override;
+  int Start(EventSink* sink) override;
   int Stop() override;
   std::uint32_t GetHandle() override;
   void ClearHandle() override;
@@ -105,7 +105,7 @@ class CDrvVesk final : public CHidDrv {
   };
   NotifySession Notify();
   bool Stopping() const { return stop_flag_.load(); }
-  MessageSink* Sink() const { return sink_; }
+  EventSink* Sink() const { return sink_; }
 
  private:
   void CloseLocked();

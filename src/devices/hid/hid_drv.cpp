@@ -28,7 +28,7 @@ HidFilter InputLengthFilter(int length) {
 
 CHidDrv::CHidDrv(HidAccess& access, Pacer& pacer) : access_(access), pacer_(pacer) {}
 
-int CHidDrv::Start(MessageSink* sink) {
+int CHidDrv::Start(EventSink* sink) {
   auto lock = Hold();
   sink_ = sink;
   return 1;

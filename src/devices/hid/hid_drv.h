@@ -24,7 +24,7 @@
 
 namespace nimbrel {
 
-class MessageSink;
+class EventSink;
 
 // What a driver's discovery found.
 enum class Discovery {
@@ -84,8 +84,8 @@ class CHidDrv {
   virtual Discovery FindDev() { return Discovery::kFound; }
   virtual int IsPresent() { return 0; }
   // There is no library to load on this platform: Start only hands the
-  // driver the receiver of its device messages.
-  virtual int Start(MessageSink* sink);
+  // driver the receiver of its device events.
+  virtual int Start(EventSink* sink);
   virtual int Stop() { return 1; }
   // Non-zero while the device is connected (the number the log prints for
   // the main collection).
@@ -115,7 +115,7 @@ class CHidDrv {
 
   HidAccess& access_;
   Pacer& pacer_;
-  MessageSink* sink_ = nullptr;
+  EventSink* sink_ = nullptr;
 
  private:
   bool Retried(const DrvHandle& handle, const std::function<bool(HidDevice&)>& transfer);

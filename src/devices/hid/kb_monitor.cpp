@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/message_sink.h"
+#include "app/events.h"
 #include "base/log.h"
 #include "base/pacer.h"
 #include "devices/hid/device_events.h"
@@ -20,7 +20,7 @@ std::optional<int> KbMonitorReport(std::span<const std::uint8_t> report, const s
   return std::nullopt;
 }
 
-KbMonitor::KbMonitor(HidAccess& access, MessageSink& sink, Pacer& pacer, std::array<std::uint8_t, 3> KeySwVk)
+KbMonitor::KbMonitor(HidAccess& access, EventSink& sink, Pacer& pacer, std::array<std::uint8_t, 3> KeySwVk)
     : access_(access), sink_(sink), pacer_(pacer), KeySwVk_(KeySwVk) {}
 
 KbMonitor::~KbMonitor() {
@@ -140,7 +140,7 @@ void KbMonitor::Run() {
       g_pfnLog("KbMonitor: report %x %x %x of %d bytes ignored", buffer[0], buffer[1], buffer[2], result.length);
       continue;
     }
-    sink_.Post(msg::kSwitchKey, static_cast<std::uintptr_t>(*table), 0);
+    sink_.Post(SwitchKey{*table});
   }
   g_pfnLog("Thread exit!\n");
 }
@@ -167,17 +167,17 @@ void SyncMode(int reported_mode, MouseProfileView* profile, DeviceEventView& vie
   view.ModeChanged(reported_mode - 1);
 }
 
-bool OnSwitchKeyMode(std::uintptr_t wParam, MouseProfileView* profile, CHidDrv* mouse,
+bool OnSwitchKeyMode(const SwitchKey& key, MouseProfileView* profile, CHidDrv* mouse,
                      const std::function<void(ApplyFlags nFlag)>& request_apply, DeviceEventView& view) {
   if (profile == nullptr) {
     g_pfnLog("OnSwitchKeyMode: no current profile");
     return false;
   }
-  if (wParam > 2) {
-    g_pfnLog("OnSwitchKeyMode: key table %u ignored", static_cast<unsigned>(wParam));
+  if (key.table < 0 || key.table > 2) {
+    g_pfnLog("OnSwitchKeyMode: key table %d ignored", key.table);
     return false;
   }
-  const int table = static_cast<int>(wParam);
+  const int table = key.table;
   if (profile->ModeIndex() == kKeySwitchModeIndex && profile->KeyTable() == table) {
     g_pfnLog("OnSwitchKeyMode: key table %d is already active", table);
     return false;

@@ -4,7 +4,7 @@
 // collection as 3-byte input reports: 02 <key code> 30.
 //
 // The monitor thread only reads and decides which table a report asks for;
-// it posts message 1435 with that table and the main thread
+// it posts a SwitchKey event with that table and the main thread
 // (OnSwitchKeyMode) changes the profile and requests the apply, so that no
 // worker ever writes the profile record.
 #pragma once
@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/events.h"
 #include "devices/hid/hid_drv.h"
 #include "model/apply_flags.h"
 
@@ -27,7 +28,7 @@ namespace nimbrel {
 
 class CHidDrv;
 class DeviceEventView;
-class MessageSink;
+class EventSink;
 class MouseProfileView;
 class Pacer;
 
@@ -62,7 +63,7 @@ class KbMonitor {
  public:
   // KeySwVk: the three switch codes. pacer paces the retries after failed
   // reads (a real pacer: the thread must not spin).
-  KbMonitor(HidAccess& access, MessageSink& sink, Pacer& pacer, std::array<std::uint8_t, 3> KeySwVk);
+  KbMonitor(HidAccess& access, EventSink& sink, Pacer& pacer, std::array<std::uint8_t, 3> KeySwVk);
   ~KbMonitor();
   KbMonitor(const KbMonitor&) = delete;
   KbMonitor& operator=(const KbMonitor&) = delete;
@@ -97,7 +98,7 @@ class KbMonitor {
   void Run();
 
   HidAccess& access_;
-  MessageSink& sink_;
+  EventSink& sink_;
   Pacer& pacer_;
   std::array<std::uint8_t, 3> KeySwVk_;
 
@@ -119,12 +120,12 @@ void SwitchMode(int m, bool send, MouseProfileView& profile, CHidDrv* mouse, Dev
 // 1..3; anything else is ignored). profile may be none.
 void SyncMode(int reported_mode, MouseProfileView* profile, DeviceEventView& view);
 
-// Message 1435 on the main thread: table is the key table the monitor
-// thread decided on. Sets the active key table of mode index 1, asks for
+// A SwitchKey event on the main thread: key.table is the key table the
+// monitor thread decided on. Sets the active key table of mode index 1, asks for
 // the quiet apply (request_apply with kKeySwitchApplyFlags), switches the
 // shown mode to index 1 with sending, and shows the table. Returns whether
 // the key table changed.
-bool OnSwitchKeyMode(std::uintptr_t table, MouseProfileView* profile, CHidDrv* mouse,
+bool OnSwitchKeyMode(const SwitchKey& key, MouseProfileView* profile, CHidDrv* mouse,
                      const std::function<void(ApplyFlags nFlag)>& request_apply, DeviceEventView& view);
 
 }  // namespace nimbrel

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/message_sink.h"
+#include "app/events.h"
 #include "base/log.h"
 #include "base/pacer.h"
 #include "devices/hid/device_events.h"
@@ -10,7 +10,7 @@
 
 namespace nimbrel {
 
-ServiceThread::ServiceThread(CDrvVesk& mouse, MessageSink& sink, Pacer& pacer)
+ServiceThread::ServiceThread(CDrvVesk& mouse, EventSink& sink, Pacer& pacer)
     : mouse_(mouse), sink_(sink), pacer_(pacer) {}
 
 ServiceThread::~ServiceThread() { Stop(); }
@@ -60,7 +60,7 @@ void ServiceThread::Run() {
       g_pfnLog("ServiceThread: report id %x of %d bytes ignored", buffer[0], result.length);
       continue;
     }
-    sink_.Post(msg::kDeviceBehavior, PackBehaviorReport(buffer), 0);
+    sink_.Post(MouseNotificationOf(buffer));
   }
   g_pfnLog("Thread exit!\n");
 }

@@ -1,6 +1,6 @@
 // The mouse's service thread: reads the 8-byte notification reports of the
 // mouse driver's notification collection and posts each one to the main
-// thread as message 2027. It never touches the profile itself.
+// thread as a MouseNotification. It never touches the profile itself.
 #pragma once
 #include <atomic>
 #include <thread>
@@ -8,12 +8,12 @@
 namespace nimbrel {
 
 class CDrvVesk;
-class MessageSink;
+class EventSink;
 class Pacer;
 
 class ServiceThread {
  public:
-  ServiceThread(CDrvVesk& mouse, MessageSink& sink, Pacer& pacer);
+  ServiceThread(CDrvVesk& mouse, EventSink& sink, Pacer& pacer);
   ~ServiceThread();
   ServiceThread(const ServiceThread&) = delete;
   ServiceThread& operator=(const ServiceThread&) = delete;
@@ -28,7 +28,7 @@ class ServiceThread {
   void Run();
 
   CDrvVesk& mouse_;
-  MessageSink& sink_;
+  EventSink& sink_;
   Pacer& pacer_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -1,7 +1,7 @@
 // An apply as a list of named steps. Each step says what it needs, the wait
 // before its transfer, its action and the log line of its failure, and the
 // progress reached after it; the runner owns the waits, the progress
-// messages, the failure lines and GoWithNoDev (go on after a failed
+// events, the failure lines and GoWithNoDev (go on after a failed
 // transfer). The early returns that mean "send only this" are the steps'
 // conditions and their ends_run.
 //
@@ -16,7 +16,7 @@
 
 #include "base/log.h"
 #include "base/pacer.h"
-#include "app/message_sink.h"
+#include "app/events.h"
 #include "devices/hid/hid_drv.h"
 
 namespace nimbrel {
@@ -50,12 +50,13 @@ class ApplyRunner {
  public:
   // A failure line names the driver's last error code (no driver: the
   // error of a device that is not there).
-  ApplyRunner(MessageSink* hWnd, std::uint32_t msg, Pacer* pacer, bool go_on, const CHidDrv* drv)
-      : hWnd_(hWnd), msg_(msg), pacer_(pacer), go_on_(go_on), drv_(drv) {}
+  // No progress sink: no progress window, no progress events.
+  ApplyRunner(EventSink* progress_sink, Pacer* pacer, bool go_on, const CHidDrv* drv)
+      : progress_sink_(progress_sink), pacer_(pacer), go_on_(go_on), drv_(drv) {}
 
   // The one place an apply's progress reaches the window.
   void Progress(int percent) const {
-    if (hWnd_) hWnd_->Post(msg_, static_cast<std::uintptr_t>(percent), 0);
+    if (progress_sink_) progress_sink_->Post(ApplyProgress{percent});
   }
   void Wait(int ms) const {
     if (pacer_ && ms > 0) pacer_->Wait(ms);
@@ -89,7 +90,7 @@ class ApplyRunner {
   // The end of a run a window follows: 100 %, then the pause that lets it
   // show.
   void Finish(int pause_ms) const {
-    if (!hWnd_) return;
+    if (!progress_sink_) return;
     Progress(100);
     Wait(pause_ms);
   }
@@ -106,8 +107,7 @@ class ApplyRunner {
     }
   }
 
-  MessageSink* hWnd_;
-  std::uint32_t msg_;
+  EventSink* progress_sink_;
   Pacer* pacer_;
   bool go_on_;
   const CHidDrv* drv_;

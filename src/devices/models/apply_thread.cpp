@@ -21,7 +21,7 @@ constexpr int kCloseAgainWaitMs = 20;
 const char kUpdateFailed[] = "   Update settings failed!      ";
 
 // The number the log prints for a window: its low 32 address bits.
-unsigned WindowNumber(const MessageSink* w) {
+unsigned WindowNumber(const EventSink* w) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(w) & 0xFFFFFFFFu);
 }
 
@@ -77,8 +77,8 @@ ApplyOutcome ApplyRequest::WaitIdle() {
   return WaitFor(ticket);
 }
 
-void ApplyRequest::Close(MessageSink* hWnd) {
-  if (hWnd != nullptr) hWnd->Post(kProgressCloseMessage, 0, 0);
+void ApplyRequest::Close(EventSink* progress_window) {
+  if (progress_window != nullptr) progress_window->Post(ApplyDone{});
 }
 
 void ApplyRequest::Finish(std::uint64_t covered, ApplyOutcome outcome) {
@@ -133,20 +133,20 @@ void ApplyRequest::RunOnce(ApplyFlags nFlag) {
   CHidDrv* drv = model->driver();
   const std::uint32_t hDevice = drv != nullptr ? drv->GetHandle() : 0;
 
-  MessageSink* hWnd = nullptr;
+  EventSink* window = nullptr;
   if (nFlag.Has(ApplyFlags::kProgress) && env.progress != nullptr) {
-    hWnd = env.progress->FindProgressWindow();
-    for (int i = 0; hWnd == nullptr && i < kFindTries; ++i) {
+    window = env.progress->FindProgressWindow();
+    for (int i = 0; window == nullptr && i < kFindTries; ++i) {
       env.pacer.Wait(kFindWaitMs);
-      hWnd = env.progress->FindProgressWindow();
+      window = env.progress->FindProgressWindow();
     }
   }
   const int bGoNoDev = env.gVar.nGoWithNoDev;
   g_pfnLog("Start Apply: hDevice=0x%x, nFlag=0x%x, hWnd=0x%x, bGoNoDev=%x", hDevice, static_cast<unsigned>(nFlag.Bits()),
-           WindowNumber(hWnd), static_cast<unsigned>(bGoNoDev));
+           WindowNumber(window), static_cast<unsigned>(bGoNoDev));
 
   if (hDevice == 0 && bGoNoDev == 0) {
-    Close(hWnd);
+    Close(window);
     std::lock_guard lock(mutex_);
     last_ = ApplyOutcome::kNoDevice;
     return;
@@ -174,16 +174,16 @@ void ApplyRequest::RunOnce(ApplyFlags nFlag) {
   model->SetApplyLists(&macros, &bullets);
   model->SetApplyState(state ? &*state : nullptr);
   model->ClearKeysLeftOut();
-  const int result = model->Apply(*profile, hWnd, msg, nFlag);
+  const int result = model->Apply(*profile, window, nFlag);
   const int left_out = model->KeysLeftOut();
   model->SetApplyLists(nullptr, nullptr);
   model->SetApplyState(nullptr);
 
   if (result == 0) env.prompts.MessageBox("Error", kUpdateFailed);
-  if (hWnd != nullptr) {
-    Close(hWnd);
+  if (window != nullptr) {
+    Close(window);
     env.pacer.Wait(kCloseAgainWaitMs);
-    Close(hWnd);
+    Close(window);
   }
   g_pfnLog("Apply Over");
   std::lock_guard lock(mutex_);
@@ -196,7 +196,6 @@ void StartApplyThread(ApplyRequest& block, CHidDev& model, DeviceRole device, co
     std::lock_guard lock(block.mutex_);
     block.window_name = "MyProgressDlg";
     block.model = &model;
-    block.msg = msg::kApplyProgress;
     block.device_ = device;
     block.requests_ = 0;
     block.nFlag_ = {};
@@ -231,7 +230,7 @@ std::uint64_t RequestApply(ApplyRequest& block, ApplyFlags nFlag) {
   // The pad is busy: the request is dropped, and the progress pop-up the
   // caller opened for it closes at once.
   if (progress != nullptr) {
-    if (MessageSink* w = progress->FindProgressWindow()) w->Post(kProgressCloseMessage, 0, 0);
+    if (EventSink* w = progress->FindProgressWindow()) w->Post(ApplyDone{});
   }
   return 0;
 }

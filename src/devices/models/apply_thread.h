@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "app/message_sink.h"
+#include "app/events.h"
 #include "base/pacer.h"
 #include "base/user_prompts.h"
 #include "descriptions/global_settings.h"
@@ -37,11 +37,6 @@ class CHidDev;
 class CProList;
 struct MacroLibrary;
 
-// The message the apply posts to close its progress window (the window
-// system's close message).
-inline constexpr std::uint32_t kProgressCloseMessage = 0x0010;
-
-
 // The progress window as the apply sees it. The window that asked for the
 // apply (the main window's Apply button, the command line) opens its
 // progress window and hands it over through this seam; the apply thread
@@ -50,8 +45,9 @@ class ProgressWindows {
  public:
   virtual ~ProgressWindows() = default;
   // The progress window that is open now, or none. The thread asks again
-  // for up to a second while the window is on its way.
-  virtual MessageSink* FindProgressWindow() = 0;
+  // for up to a second while the window is on its way. It takes the run's
+  // ApplyProgress events and, at the end, ApplyDone.
+  virtual EventSink* FindProgressWindow() = 0;
 };
 
 // What every apply thread uses. All must outlive the thread.
@@ -91,7 +87,6 @@ class ApplyRequest {
 
   std::string window_name = "MyProgressDlg";
   CHidDev* model = nullptr;
-  std::uint32_t msg = msg::kApplyProgress;
 
   // 1 while an apply runs.
   bool Busy() const;
@@ -111,7 +106,7 @@ class ApplyRequest {
 
   void Loop();
   void RunOnce(ApplyFlags nFlag);
-  void Close(MessageSink* hWnd);
+  void Close(EventSink* progress_window);
   void Finish(std::uint64_t covered, ApplyOutcome outcome);
 
   DeviceRole device_ = DeviceRole::kMouse;

@@ -15,7 +15,7 @@ class CDevOlm : public CHidDev {
   int KeypadEnterMatrixInx() const override { return 124; }
   std::int32_t keyinfo_to_hardware_code(const KeyInfo& ki) const override;
   int StMacro_To_HdMacro(const StMacro& /*macro*/, std::span<std::uint8_t> /*out*/) override { return 0; }
-  int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/, ApplyFlags /*nFlag*/) override {
+  int Apply(const ProfileRecord& /*profile*/, EventSink* /*progress_sink*/, ApplyFlags /*nFlag*/) override {
     return 0;
   }
   // The combo's switch keys in the Olm matrix; 0 without an Olm driver.

@@ -19,11 +19,11 @@ class CDevPad : public CHidDev {
   void ResetProfile(ProfileRecord& profile) override;
   // Apply_PAD_STD with the model's driver when the pad family is 40; 0
   // otherwise.
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
+  int Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) override;
 
   // Sends the current effect as the pad's general data; 1 done, 0 failed.
   // Every apply sends the whole general data, whatever the flags.
-  int Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, MessageSink* hWnd, std::uint32_t msg);
+  int Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, EventSink* progress_sink);
   // The general data for the profile's current effect over the data read.
   pad::General FillGeneral(const ProfileRecord& profile, const pad::General& read) const;
 };

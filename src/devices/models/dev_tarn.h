@@ -46,8 +46,7 @@ struct KbMatrixBuild {
 struct KbApplyIo {
   CDrvTarn* drv = nullptr;     // none: every transfer fails
   Pacer* pacer = nullptr;      // none: the waits are skipped
-  MessageSink* hWnd = nullptr; // the progress window; none: no progress
-  std::uint32_t msg = msg::kApplyProgress;
+  EventSink* progress_sink = nullptr;  // the progress window; none: no progress
   MacroList* macros = nullptr; // the apply's own copies (Buffer_IDs are numbered on them); none: no macros
 };
 
@@ -63,7 +62,7 @@ class CDevTarn : public CHidDev {
   int StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) override;
   // ApplySetting with the model's driver, its pacer and the lists the apply
   // thread handed over.
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
+  int Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) override;
   int UpdateMatrix(int toMouse) override;
 
   // The whole keyboard apply; 1 done, 0 failed.

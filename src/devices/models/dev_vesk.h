@@ -28,7 +28,7 @@ class CDevVesk : public CHidDev {
   void SetSensor(ProfileRecord& profile, int sensor_id) override;
   MouseKeySet* GetKeyTable(ProfileRecord& profile, int mode, int set) override;
   int StMacro_To_HdMacro(const StMacro& macro, std::span<std::uint8_t> out) override;
-  int Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) override;
+  int Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) override;
 
   // The desktop's pointer settings (none: "not supported" in the log).
   void SetPointerSettings(PointerSettings* pointer) { m_pPointer = pointer; }
@@ -50,8 +50,7 @@ class CDevVesk : public CHidDev {
     std::vector<std::array<std::uint8_t, 512>> macros;
     std::vector<std::array<std::uint8_t, 512>> bullets;
   };
-  MacroBuffers AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices,
-                                 MessageSink* hWnd);
+  MacroBuffers AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices);
   // General data of a mode, over the bytes read from the mouse.
   void FillGeneral(const MouseSection& ms, int mode, mouse::GeneralPage& data, bool reset) const;
   // Gun colours of a mode: empty when no key uses them.
@@ -65,7 +64,7 @@ class CDevVesk : public CHidDev {
   static std::uint8_t CurrentLodValue(const MouseModeBlock& block);
 
  private:
-  int Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag);
+  int Apply_M_STD_Vesk_1(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag);
   void WriteBufferNumbers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices);
   // The parts of a mode's general data.
   void WriteDpiLevels(const MouseModeBlock& block, int mode, mouse::GeneralPage& data) const;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "app/message_sink.h"
+#include "app/events.h"
 #include "base/user_prompts.h"
 #include "descriptions/device_descriptions.h"
 #include "descriptions/global_settings.h"
@@ -60,9 +60,8 @@ class CHidDev : public ProfileDefaults {
   // Slot 5: the device's hardware form of a macro into out; its length.
   virtual int StMacro_To_HdMacro(const StMacro& /*macro*/, std::span<std::uint8_t> /*out*/) { return 1; }
   // Slot 6: sends the profile to the device; 1 done, 0 failed. Progress
-  // goes to hWnd (none: no progress window) as message msg.
-  virtual int Apply(const ProfileRecord& /*profile*/, MessageSink* /*hWnd*/, std::uint32_t /*msg*/,
-                    ApplyFlags /*nFlag*/) {
+  // goes to progress_sink as ApplyProgress events (none: no progress window).
+  virtual int Apply(const ProfileRecord& /*profile*/, EventSink* /*progress_sink*/, ApplyFlags /*nFlag*/) {
     return 1;
   }
   // Slot 7: makes the profile's section fit another sensor.

@@ -53,10 +53,10 @@ pad::General CDevPad::FillGeneral(const ProfileRecord& profile, const pad::Gener
   return g;
 }
 
-int CDevPad::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags /*nFlag*/) {
+int CDevPad::Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags /*nFlag*/) {
   if (!PadFwVariant(svc_.gVar).lighting_apply) return 0;
-  return Apply_PAD_STD(profile, dynamic_cast<CDrvPad*>(m_pDrv.get()), m_pDrv ? &m_pDrv->pacer() : nullptr, hWnd,
-                       msg);
+  return Apply_PAD_STD(profile, dynamic_cast<CDrvPad*>(m_pDrv.get()), m_pDrv ? &m_pDrv->pacer() : nullptr,
+                       progress_sink);
 }
 
 namespace {
@@ -88,12 +88,11 @@ const ApplyStep<PadApply> kPadSteps[] = {
 
 std::span<const ApplyStep<PadApply>> PadSteps() { return kPadSteps; }
 
-int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, MessageSink* hWnd,
-                           std::uint32_t msg) {
+int CDevPad::Apply_PAD_STD(const ProfileRecord& profile, CDrvPad* drv, Pacer* pacer, EventSink* progress_sink) {
   g_pfnLog("Apply_PAD_STD");
   if (!drv || profile.id.get() == 0) return 0;
-  if (!hWnd) g_pfnLog("hWnd=0");
-  const ApplyRunner run(hWnd, msg, pacer, svc_.gVar.nGoWithNoDev != 0, drv);
+  if (!progress_sink) g_pfnLog("hWnd=0");
+  const ApplyRunner run(progress_sink, pacer, svc_.gVar.nGoWithNoDev != 0, drv);
   run.Progress(20);
   PadApply a{*this, profile, *drv};
   if (run.Run(PadSteps(), a) == StepsEnd::kFailed) return 0;

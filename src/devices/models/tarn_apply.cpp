@@ -312,20 +312,19 @@ std::array<std::uint8_t, kKbLedPairBytes> CDevTarn::LedMatrixPair(const ProfileR
   return out;
 }
 
-int CDevTarn::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) {
+int CDevTarn::Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) {
   KbApplyIo io;
   io.drv = dynamic_cast<CDrvTarn*>(m_pDrv.get());
   io.pacer = m_pDrv ? &m_pDrv->pacer() : nullptr;
-  io.hWnd = hWnd;
-  io.msg = msg;
+  io.progress_sink = progress_sink;
   io.macros = m_pMacros;
   return ApplySetting(profile, io, nFlag);
 }
 
 int CDevTarn::ApplySetting(const ProfileRecord& profile, const KbApplyIo& io, ApplyFlags nFlag) {
   if (profile.id.get() == 0) return 0;
-  if (!io.hWnd) g_pfnLog("ApplySetting: hWnd=0");
-  const ApplyRunner run(io.hWnd, io.msg, io.pacer, svc_.gVar.nGoWithNoDev != 0, io.drv);
+  if (!io.progress_sink) g_pfnLog("ApplySetting: hWnd=0");
+  const ApplyRunner run(io.progress_sink, io.pacer, svc_.gVar.nGoWithNoDev != 0, io.drv);
   run.Progress(20);
   KeyboardApply a(*this, profile, io, nFlag);
   const StepsEnd end = run.Run(KeyboardSteps(), a);

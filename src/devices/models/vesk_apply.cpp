@@ -468,8 +468,7 @@ CDevVesk::KeyMatrix CDevVesk::BuildKeyMatrix(const MouseKeySet& keys, int mode) 
   return matrix;
 }
 
-CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices,
-                                                   MessageSink* hWnd) {
+CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int modes, std::span<KeyMatrix> matrices) {
   MacroBuffers out;
   const bool ten_each = MsFwVariant(svc_.gVar).macro_layout == MacroLayout::kTenEach;
   const bool dump = LogLevel() != 0;
@@ -513,7 +512,6 @@ CDevVesk::MacroBuffers CDevVesk::AllocMacroBuffers(const MouseSection& ms, int m
       }
     }
   }
-  (void)hWnd;
   WriteBufferNumbers(ms, modes, matrices);
   return out;
 }
@@ -737,12 +735,11 @@ void CDevVesk::ApplySystem(const MouseModeBlock& block) {
   }
 }
 
-int CDevVesk::Apply(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg, ApplyFlags nFlag) {
-  return Apply_M_STD_Vesk_1(profile, hWnd, msg, nFlag);
+int CDevVesk::Apply(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) {
+  return Apply_M_STD_Vesk_1(profile, progress_sink, nFlag);
 }
 
-int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd, std::uint32_t msg,
-                                 ApplyFlags nFlag) {
+int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, EventSink* progress_sink, ApplyFlags nFlag) {
   g_pfnLog("Apply_M_STD_Vesk_1");
   auto* drv = dynamic_cast<CDrvVesk*>(m_pDrv.get());
   // Buffer numbers live for one apply; the reset mark for the next one.
@@ -757,10 +754,10 @@ int CDevVesk::Apply_M_STD_Vesk_1(const ProfileRecord& profile, MessageSink* hWnd
     }
   } end_of_apply{*this};
   if (drv == nullptr || profile.id == 0u) return 0;
-  if (hWnd == nullptr) g_pfnLog("hWnd=0");
+  if (progress_sink == nullptr) g_pfnLog("hWnd=0");
 
   MouseApply a(*this, *drv, profile, nFlag);
-  const ApplyRunner run(hWnd, msg, &drv->pacer(), a.go_on, drv);
+  const ApplyRunner run(progress_sink, &drv->pacer(), a.go_on, drv);
   StepsEnd end = run.Run(MouseKeySteps(), a);
   if (!a.keys_only) {
     if (end == StepsEnd::kAll) end = run.Run(MouseDebounceSteps(), a);

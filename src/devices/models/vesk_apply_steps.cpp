@@ -74,7 +74,7 @@ bool BuildKeys(MouseApply& a, int) {
     const MouseModeBlock& block = a.ms.mode[m];
     a.matrices[m] = a.dev.BuildKeyMatrix(block.keys[KeySet(block)], m);
   }
-  a.buffers = a.dev.AllocMacroBuffers(a.ms, a.mode_count, std::span(a.matrices.data(), a.mode_count), nullptr);
+  a.buffers = a.dev.AllocMacroBuffers(a.ms, a.mode_count, std::span(a.matrices.data(), a.mode_count));
   LimitBuffers(a);
   DisableUnwrittenKeys(a);
   for (int m = 0; m < a.mode_count; ++m) {

@@ -2,13 +2,17 @@
 // written against (2048 slider value, 1143 menu choice, ...); on Qt they
 // travel as posted events carrying (message, wParam, lParam), and a widget
 // that wants them derives from MessageWidget and overrides OnMessage.
+//
+// The core's typed events (apply progress, a second start's show request,
+// ...) reach a widget the same way, as a CoreEvent: QtEventSink posts them
+// to one object, and MessageWidget and CPopup hand them to OnEvent.
 #pragma once
 
 #include <QEvent>
 #include <QWidget>
 #include <cstdint>
 
-#include "app/message_sink.h"
+#include "app/events.h"
 
 class QObject;
 
@@ -18,6 +22,9 @@ namespace msg {
 // The ordinary command a control sends to its owner: wParam = control id,
 // lParam = the control (a QWidget*).
 inline constexpr std::uint32_t kCommand = 0x0111;
+inline constexpr std::uint32_t kMenuChoice = 1143;    // skinned menu choice
+inline constexpr std::uint32_t kSliderValue = 2048;   // slider value (released)
+inline constexpr std::uint32_t kSliderMoving = 2049;  // slider value (dragging)
 }  // namespace msg
 
 inline const QEvent::Type kUiMessageEvent = static_cast<QEvent::Type>(QEvent::User + 0x477);
@@ -36,6 +43,22 @@ class UiMessageEvent : public QEvent {
   std::intptr_t lParam_;
 };
 
+// One of the core's events on its way to a widget.
+inline const QEvent::Type kCoreEventType = static_cast<QEvent::Type>(QEvent::User + 0x478);
+
+class CoreEvent : public QEvent {
+ public:
+  explicit CoreEvent(Event event) : QEvent(kCoreEventType), event_(event) {}
+  const Event& event() const { return event_; }
+
+ private:
+  Event event_;
+};
+
+// Queues the core's event for target (any thread); handled on target's
+// thread from the event loop. A null target is ignored.
+void PostCoreEvent(QObject* target, const Event& event);
+
 // Queues the message for target (any thread); it is handled on target's
 // thread from the event loop. A null target is ignored.
 void PostUiMessage(QObject* target, std::uint32_t message, std::uintptr_t wParam,
@@ -52,14 +75,16 @@ class MessageWidget : public QWidget {
 
  protected:
   virtual void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // One of the core's events; the default ignores it.
+  virtual void OnEvent(const Event& event);
   bool event(QEvent* e) override;
 };
 
-// The core's MessageSink for worker threads: posts to one target object.
-class QtMessageSink : public MessageSink {
+// The core's EventSink for worker threads: posts to one target object.
+class QtEventSink : public EventSink {
  public:
-  explicit QtMessageSink(QObject* target) : target_(target) {}
-  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  explicit QtEventSink(QObject* target) : target_(target) {}
+  void Post(Event event) override;
 
  private:
   QObject* target_;

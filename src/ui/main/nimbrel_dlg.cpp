@@ -174,13 +174,13 @@ bool CNimbrelDlg::Init() {
   found_ = core.StartDevices(*this, this);
   if (found_ < 0) return false;  // "No Mouse Assigned" and its like were shown
   // The workers' events reach the window through the hub's queue: its
-  // descriptor is readable while messages wait.
+  // descriptor is readable while events wait.
   if (DeviceHub* hub = core.hub()) {
     queue_notifier_ = std::make_unique<QSocketNotifier>(hub->Queue().Fd(), QSocketNotifier::Read);
     QObject::connect(queue_notifier_.get(), &QSocketNotifier::activated, this, [this] {
       DeviceHub* h = parts_.core->hub();
       if (!h) return;
-      while (auto m = h->Queue().Take()) h->Dispatch(*m);
+      while (auto event = h->Queue().Take()) h->Dispatch(*event);
     });
   }
   if (found_ == 0 && g.nSuwnd == 0) {

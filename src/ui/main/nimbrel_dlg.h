@@ -158,10 +158,12 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void HideMainWindow() override;
 
   // ProgressWindows (any thread).
-  MessageSink* FindProgressWindow() override;
+  EventSink* FindProgressWindow() override;
 
  protected:
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  // A second start's ShowRequest shows the window as a tray click does.
+  void OnEvent(const Event& event) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -242,7 +244,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   // sink they were given, so it lives as long as the window and forwards to
   // the pop-up only while that is open (cleared under its lock before the
   // pop-up goes).
-  class ProgressSink : public MessageSink {
+  class ProgressSink : public EventSink {
    public:
     void Set(QObject* target) {
       std::lock_guard lock(mutex_);
@@ -252,9 +254,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
       std::lock_guard lock(mutex_);
       return target_ != nullptr;
     }
-    void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    void Post(Event event) override {
       std::lock_guard lock(mutex_);
-      if (target_) PostUiMessage(target_, message, wParam, lParam);
+      if (target_) PostCoreEvent(target_, event);
     }
 
    private:

@@ -40,7 +40,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr std::uint32_t kApplyFinished = 0x7F01;
 // Posted to finish the exit once every pop-up has unwound.
 constexpr std::uint32_t kFinishExit = 0x7F02;
-constexpr std::uint32_t kTrayClick = 514;  // lParam of 1132: left button up
 
 
 // A skinned menu dropped under a button of the window, in the skin's menu
@@ -72,9 +71,6 @@ void CNimbrelDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::i
     case msg::kMenuChoice:
       if (lParam == 1) return OnProfileSelected(static_cast<std::uint32_t>(wParam));
       if (lParam == 2) return OnProfileMenuChoice(static_cast<int>(wParam));
-      return;
-    case msg::kTrayNotify:
-      if (lParam == kTrayClick) OnConfig();
       return;
     case kDevListMessage: {
       if (wParam != 256 || !dev_list_) return;
@@ -179,7 +175,11 @@ void CNimbrelDlg::OnCommand(int id) {
 // ---------------------------------------------------------------------------
 // Apply and reset.
 
-MessageSink* CNimbrelDlg::FindProgressWindow() {
+void CNimbrelDlg::OnEvent(const Event& event) {
+  if (std::holds_alternative<nimbrel::ShowRequest>(event)) OnConfig();
+}
+
+EventSink* CNimbrelDlg::FindProgressWindow() {
   return progress_sink_.Open() ? &progress_sink_ : nullptr;
 }
 

@@ -235,7 +235,7 @@ int RunWindowProgram(int argc, char** argv) {
     // A second start asks this one to show its window: the request arrives
     // on the lock's listener thread and is posted to the window.
     QPointer<CNimbrelDlg> target(dlg.get());
-    if (lock) lock->SetShowRequestHandler([raw = dlg.get()] { PostUiMessage(raw, msg::kTrayNotify, 0, 514); });
+    if (lock) lock->SetShowRequestHandler([raw = dlg.get()] { PostCoreEvent(raw, ShowRequest{}); });
     SignalPipe signal_pipe;
     std::unique_ptr<QSocketNotifier> signal_notifier;
     if (signal_pipe.Fd() >= 0) {

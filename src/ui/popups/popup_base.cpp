@@ -30,6 +30,10 @@ bool CPopup::event(QEvent* e) {
     OnMessage(m->message(), m->wParam(), m->lParam());
     return true;
   }
+  if (e->type() == kCoreEventType) {
+    OnEvent(static_cast<CoreEvent*>(e)->event());
+    return true;
+  }
   return QDialog::event(e);
 }
 

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <cstdint>
 
+#include "app/events.h"
 #include "ui/controls/skin.h"
 
 namespace nimbrel {
@@ -35,6 +36,8 @@ class CPopup : public QDialog {
  protected:
   // Private messages from the buttons (msg::kCommand with the control id).
   virtual void OnMessage(std::uint32_t /*message*/, std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) {}
+  // The core's events (the progress pop-up's apply progress).
+  virtual void OnEvent(const Event& /*event*/) {}
   bool event(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;

@@ -3,10 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/message_sink.h"
 #include "base/log.h"
 #include "base/user_prompts.h"
-#include "devices/models/apply_thread.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/ui_message.h"
 
@@ -52,10 +50,13 @@ void CProgressDlg::Finished() {
   if (isVisible()) End(kPopupOk);
 }
 
-void CProgressDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-  if (message == msg::kApplyProgress) return SetPos(static_cast<int>(wParam));
-  if (message == kProgressCloseMessage) return Finished();
-  if (message == msg::kCommand && wParam == kCloseId) End(kPopupCancel);
+void CProgressDlg::OnMessage(std::uint32_t message, std::uintptr_t control_id, std::intptr_t) {
+  if (message == msg::kCommand && control_id == kCloseId) End(kPopupCancel);
+}
+
+void CProgressDlg::OnEvent(const Event& event) {
+  if (const auto* progress = std::get_if<ApplyProgress>(&event)) return SetPos(progress->percent);
+  if (std::holds_alternative<ApplyDone>(event)) Finished();
 }
 
 bool CProgressDlg::event(QEvent* e) {

@@ -1,8 +1,8 @@
 // The progress pop-up of an apply: titled "MyProgressDlg", a background
 // (progress_nr.png), a bar image (progress_ov.png) drawn up to the position,
 // a caption, and a close button. The apply thread feeds it through the
-// window's ProgressWindows seam: message 1067 carries the position, the
-// close message ends it. It also ends when the apply it shows ended without
+// window's ProgressWindows seam: ApplyProgress carries the position,
+// ApplyDone ends it. It also ends when the apply it shows ended without
 // closing it (Finished()), so it can never stay open.
 #pragma once
 
@@ -26,7 +26,7 @@ class CProgressDlg : public CPopup {
   int m_iPos = 0;
   bool bDebug = false;
 
-  // Message 1067: the position, the minimum when out of range.
+  // ApplyProgress: the position, the minimum when out of range.
   void SetPos(int pos);
   // The apply ended (closed it or not): the pop-up ends.
   void Finished();
@@ -36,7 +36,8 @@ class CProgressDlg : public CPopup {
  protected:
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent* e) override;
-  void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void OnMessage(std::uint32_t message, std::uintptr_t control_id, std::intptr_t) override;
+  void OnEvent(const Event& event) override;
 
  private:
   QImage imgBar;

@@ -1,4 +1,4 @@
-#include "app/message_queue.h"
+#include "app/event_queue.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -7,19 +7,19 @@
 
 namespace nimbrel {
 
-MessageQueue::MessageQueue(std::size_t limit)
+EventQueue::EventQueue(std::size_t limit)
     : limit_(limit), fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)) {}
 
-MessageQueue::~MessageQueue() {
+EventQueue::~EventQueue() {
   if (fd_ >= 0) close(fd_);
 }
 
-void MessageQueue::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+void EventQueue::Post(Event event) {
   std::lock_guard lock(mutex_);
   if (closed_) return;  // shutting down: the handlers may be gone
-  if (messages_.size() >= limit_) {
-    // Logged once per burst, not once per message.
-    if (!full_) g_pfnLog("PostMessage %u failed: queue full, messages dropped", message);
+  if (events_.size() >= limit_) {
+    // Logged once per burst, not once per event.
+    if (!full_) g_pfnLog("PostMessage %s failed: queue full, messages dropped", EventName(event));
     full_ = true;
     ++dropped_;
     return;
@@ -28,37 +28,37 @@ void MessageQueue::Post(std::uint32_t message, std::uintptr_t wParam, std::intpt
     g_pfnLog("PostMessage: %zu messages dropped so far while the queue was full", dropped_);
     full_ = false;
   }
-  messages_.push_back({message, wParam, lParam});
+  events_.push_back(event);
   if (fd_ >= 0) {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(fd_, &one, sizeof one);
   }
 }
 
-std::optional<PostedMessage> MessageQueue::Take() {
+std::optional<Event> EventQueue::Take() {
   std::lock_guard lock(mutex_);
-  if (messages_.empty()) return std::nullopt;
-  PostedMessage m = messages_.front();
-  messages_.pop_front();
+  if (events_.empty()) return std::nullopt;
+  Event e = events_.front();
+  events_.pop_front();
   if (fd_ >= 0) {
     std::uint64_t count = 0;
     [[maybe_unused]] ssize_t n = read(fd_, &count, sizeof count);
   }
-  return m;
+  return e;
 }
 
-void MessageQueue::Close() {
+void EventQueue::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
-  while (!messages_.empty()) {
-    messages_.pop_front();
+  while (!events_.empty()) {
+    events_.pop_front();
     std::uint64_t count = 0;
     if (fd_ >= 0 && read(fd_, &count, sizeof count) < 0) break;
   }
-  messages_.clear();
+  events_.clear();
 }
 
-std::size_t MessageQueue::Dropped() const {
+std::size_t EventQueue::Dropped() const {
   std::lock_guard lock(mutex_);
   return dropped_;
 }
