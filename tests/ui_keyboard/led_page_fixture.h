@@ -107,7 +107,7 @@ struct LedPages : WithApp {
         KbApplyIo io;
         io.drv = kb_drv;
         io.pacer = &pacer;
-        io.hWnd = &sink;
+        io.progress_sink = &sink;
         io.macros = &macros;
         kb_model->ApplySetting(Pro(), io, flags);
       } else if (t == DeviceRole::kPad) {
