@@ -15,6 +15,7 @@
 
 #include "devices/models/apply_runner.h"
 #include "devices/virtual/virtual_device.h"
+#include "support/recording_events.h"
 #include "support/test_pacer.h"
 #include "support/test_support.h"
 
@@ -29,7 +30,7 @@ struct StepCase {
   bool fail;                        // the device fails from the step's first transfer on
   StepsEnd end;
   std::vector<int> waits;
-  std::vector<std::uintptr_t> progress;
+  std::vector<int> progress;
   const char* log;                                 // a line the step logs; nullptr: none looked for
   bool (*holds)(const State&);                     // what the device holds after; nullptr: no transfer at all
   bool (*leaves)(const Context&) = nullptr;        // what it leaves for the next steps
@@ -51,7 +52,7 @@ const ApplyStep<Context>* FindStep(const StepLists<Context>& lists, std::string_
 
 template <class Rig, class Context, class State, class Device>
 void ExpectStep(const StepCase<Rig, Context, State>& c, const StepLists<Context>& lists, const ApplyRunner& run,
-                Context& a, Device& device, TestPacer& pacer, std::vector<std::uintptr_t>& progress) {
+                Context& a, Device& device, TestPacer& pacer, RecordingEvents& progress) {
   SCOPED_TRACE(testing::Message() << c.step << (c.fail ? ", failing" : "") << ", flags 0x" << std::hex
                                   << c.flags.Bits());
   for (const char* name : c.before) {
@@ -63,13 +64,13 @@ void ExpectStep(const StepCase<Rig, Context, State>& c, const StepLists<Context>
   ASSERT_NE(step, nullptr);
   device.ClearTransfers();
   pacer.ClearWaits();
-  progress.clear();
+  progress.Clear();
   if (c.fail) device.FailTransfer(1, FaultRepeat::kFromThenOn);
   LogCapture log;
 
   EXPECT_EQ(run.Run(std::span(step, 1), a), c.end);
   EXPECT_EQ(pacer.waits(), c.waits);
-  EXPECT_EQ(progress, c.progress);
+  EXPECT_EQ(progress.Progress(), c.progress);
   if (c.log) {
     EXPECT_TRUE(log.Contains(c.log)) << c.log;
   }

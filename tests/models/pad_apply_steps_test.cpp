@@ -37,9 +37,9 @@ TEST(PadApplySteps, EachStepOnItsOwn) {
   for (const StepCase& c : kCases) {
     test::PadRig r;
     test::SetUpEffect(r);
-    const ApplyRunner run(&r.sink, msg::kApplyProgress, &r.pacer, false, r.drv);
+    const ApplyRunner run(&r.sink, &r.pacer, false, r.drv);
     PadApply a{*r.model, *r.pro, *r.drv};
-    test::ExpectStep(c, Lists(), run, a, *r.device, r.pacer, r.sink.values);
+    test::ExpectStep(c, Lists(), run, a, *r.device, r.pacer, r.sink);
   }
 }
 

@@ -110,9 +110,9 @@ TEST(TarnApplySteps, EachStepOnItsOwn) {
     test::KbRig r;
     if (c.setup) c.setup(r);
     const KbApplyIo io = r.Io();
-    const ApplyRunner run(io.hWnd, io.msg, io.pacer, false, io.drv);
+    const ApplyRunner run(io.progress_sink, io.pacer, false, io.drv);
     KeyboardApply a(*r.model, *r.pro, io, c.flags);
-    test::ExpectStep(c, Lists(), run, a, *r.device, r.pacer, r.sink.values);
+    test::ExpectStep(c, Lists(), run, a, *r.device, r.pacer, r.sink);
   }
 }
 
@@ -121,7 +121,7 @@ TEST(TarnApplySteps, WithoutADriverTheErrorIsNoDevice) {
   test::KbRig r;
   KbApplyIo io = r.Io();
   io.drv = nullptr;
-  const ApplyRunner run(io.hWnd, io.msg, io.pacer, false, io.drv);
+  const ApplyRunner run(io.progress_sink, io.pacer, false, io.drv);
   KeyboardApply a(*r.model, *r.pro, io, ApplyFlags::kGeneral);
   test::LogCapture log;
   EXPECT_EQ(run.Run(std::span(test::FindStep(Lists(), "configuration"), 1), a), StepsEnd::kFailed);

@@ -125,11 +125,11 @@ TEST(VeskApplySteps, EachStepOnItsOwn) {
     if (c.setup) c.setup(r);
     auto* drv = dynamic_cast<CDrvVesk*>(r.model->driver());
     ASSERT_NE(drv, nullptr);
-    test::RecordingSink sink;
-    const ApplyRunner run(&sink, msg::kApplyProgress, &r.pacer, false, drv);
+    test::RecordingEvents sink;
+    const ApplyRunner run(&sink, &r.pacer, false, drv);
     MouseApply a(*r.model, *drv, *r.pro, c.flags);
     a.StartMode(a.cur_mode);
-    test::ExpectStep(c, Lists(), run, a, *r.mouse, r.pacer, sink.values);
+    test::ExpectStep(c, Lists(), run, a, *r.mouse, r.pacer, sink);
   }
 }
 

@@ -29,6 +29,10 @@ class RecordingEvents final : public EventSink {
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return events_.size() >= count; });
     return events_;
   }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
   // The percentages of the ApplyProgress events, in order.
   std::vector<int> Progress() const {
     std::lock_guard lock(mutex_);
