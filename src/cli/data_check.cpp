@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include "base/image_size.h"
 #include "base/ini_file.h"
 #include "base/log.h"
+#include "base/utf.h"
 #include "descriptions/description_keys.h"
+#include "descriptions/settings_loader.h"
 #include "descriptions/text_table.h"
 #include "devices/device_families.h"
 #include "devices/hid/device_usb_ids.h"
@@ -62,6 +65,31 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
+}
+
+// " (did you mean X?)" for the known name within two letters of key; empty
+// when none is.
+std::string DidYouMean(std::string_view key, const std::vector<std::string>& known) {
+  std::string best;
+  std::size_t best_distance = 3;
+  for (const std::string& k : known) {
+    const std::size_t d = EditDistance(key, k);
+    if (d < best_distance) best_distance = d, best = k;
+  }
+  return best.empty() ? std::string() : " (did you mean " + best + "?)";
+}
+
+// A colour as the settings take it: three numbers 0 to 255, nothing else.
+bool GoodColour(std::string_view value) {
+  std::size_t tokens = 0;
+  for (std::size_t at = 0; at <= value.size();) {
+    const std::size_t comma = std::min(value.find(',', at), value.size());
+    if (!Trim(value.substr(at, comma - at)).empty()) ++tokens;
+    at = comma + 1;
+  }
+  std::array<std::int32_t, 4> c{};
+  if (tokens != 3 || ParseIntList(value, 10, c.data(), c.size()) != 3) return false;
+  return std::all_of(c.begin(), c.begin() + 3, [](std::int32_t v) { return v >= 0 && v <= 255; });
 }
 
 // Messages are collected, never shown, and every question is refused.
@@ -116,6 +144,7 @@ class Checker {
     const fs::path procfg = ResolveNoCase(dir_ / "ProCfg.ini");
     if (fs::is_regular_file(procfg, ec)) UnknownKeys("ProCfg.ini", IniFile::Load(procfg));
     Skins();
+    SkinColours();
     Pictures();
     Texts();
     Udev();
@@ -194,15 +223,7 @@ class Checker {
       for (const std::string& key : keys) {
         if (read_.count({s, Lower(key)})) continue;
         if (table && DescriptionKeyKnown(*table, key)) continue;
-        std::string text = "[" + section + "] " + key + " is read by nothing";
-        std::string best;
-        std::size_t best_distance = 3;
-        for (const std::string& k : known) {
-          const std::size_t d = EditDistance(key, k);
-          if (d < best_distance) best_distance = d, best = k;
-        }
-        if (!best.empty()) text += " (did you mean " + best + "?)";
-        Add(file, "unknown key", text);
+        Add(file, "unknown key", "[" + section + "] " + key + " is read by nothing" + DidYouMean(key, known));
       }
     }
   }
@@ -259,6 +280,46 @@ class Checker {
       }
     }
     ImageSets();
+  }
+
+  // A skin's skin.ini: only the colour keys of cfg.ini's [OPT] are taken
+  // from it, each as three numbers 0 to 255; anything else there is
+  // silently ignored by the window, so it is named here.
+  void SkinColours() {
+    std::vector<std::string> colours;
+    for (const OptKey& k : OptKeys())
+      if (k.kind == OptKey::Kind::kColour) colours.emplace_back(k.name);
+    std::error_code ec;
+    for (const fs::path& folder : SkinFolders()) {
+      const fs::path path = ResolveNoCase(folder / "skin.ini");
+      if (!fs::is_regular_file(path, ec)) continue;
+      const std::string file = Relative(path);
+      const IniFile ini = IniFile::Load(path);
+      for (const std::string& section : ini.Sections()) {
+        if (Lower(section) != Lower(kOptSection)) {
+          if (!ini.Keys(section).empty())
+            Add(file, "unknown section", "[" + section + "] is read by nothing (a skin sets colours in [OPT])");
+          continue;
+        }
+        for (const std::string& key : ini.Keys(section)) {
+          const auto known = std::find_if(colours.begin(), colours.end(),
+                                          [&key](const std::string& c) { return Lower(c) == Lower(key); });
+          if (known == colours.end()) {
+            const bool other_opt = std::any_of(OptKeys().begin(), OptKeys().end(),
+                                               [&key](const OptKey& k) { return Lower(k.name) == Lower(key); });
+            Add(file, "unknown key",
+                "[" + section + "] " + key +
+                    (other_opt ? " is not a colour: a skin sets only colours, cfg.ini's value stays"
+                               : " is read by nothing" + DidYouMean(key, colours)));
+            continue;
+          }
+          const std::string value = ini.GetString(section, key, {}, 260);
+          if (!GoodColour(value))
+            Add(file, "bad colour",
+                "[" + section + "] " + key + " = " + value + " is not three numbers 0 to 255 (red,green,blue)");
+        }
+      }
+    }
   }
 
   // The images of one button set (_nr, _ov, _dn) must have one size.

@@ -98,6 +98,11 @@ struct GlobalSettings {
   Colour clrBtnTxtNr = Rgb(200, 200, 200);
   Colour clrBtnTxtOv = Rgb(255, 255, 255);
   Colour clrBtnTxtDn = Rgb(67, 156, 200);
+  // Captions on the background itself (links, text-only buttons, list
+  // items), mouse over and pressed; when no file sets them, the image
+  // buttons' Btn_txt_clr_ov and Btn_txt_clr_dn.
+  Colour clrTxtOv = Rgb(255, 255, 255);
+  Colour clrTxtDn = Rgb(67, 156, 200);
   Colour clrMenuTxtNr = Rgb(200, 200, 200);
   Colour clrMenuTxtOv = Rgb(255, 255, 255);
   Colour clrMenuTxtDn = Rgb(67, 156, 200);

@@ -58,6 +58,8 @@ const OptKey kOptKeys[] = {
     {"Btn_txt_clr_nr", K::kColour, &GS::clrBtnTxtNr},
     {"Btn_txt_clr_ov", K::kColour, &GS::clrBtnTxtOv},
     {"Btn_txt_clr_dn", K::kColour, &GS::clrBtnTxtDn},
+    {"Txt_clr_ov", K::kColour, &GS::clrTxtOv},
+    {"Txt_clr_dn", K::kColour, &GS::clrTxtDn},
     {"Menu_txt_clr_nr", K::kColour, &GS::clrMenuTxtNr},
     {"Menu_txt_clr_ov", K::kColour, &GS::clrMenuTxtOv},
     {"Menu_txt_clr_dn", K::kColour, &GS::clrMenuTxtDn},
@@ -181,6 +183,27 @@ bool ReadRect(const IniFile& cfg, const char* key, Rect& out, UserPrompts& promp
   return true;
 }
 
+// The captions that stand on the background (links, text-only buttons, list
+// items) take the image buttons' over and pressed colours unless a file sets
+// their own: a light skin needs dark ones where its button faces keep light
+// captions.
+Colour GS::* FollowedColour(Colour GS::* field) {
+  if (field == &GS::clrTxtOv) return &GS::clrBtnTxtOv;
+  if (field == &GS::clrTxtDn) return &GS::clrBtnTxtDn;
+  return nullptr;
+}
+
+// Reads one colour key from cfg.ini, then from the skin's own file when one
+// is given; a key that neither sets and that follows another takes that
+// one's value, read just before it.
+void ReadColourKey(const IniFile& cfg, const IniFile* skin, const OptKey& key, GlobalSettings& settings) {
+  const auto field = std::get<Colour GS::*>(key.field);
+  if (const auto followed = FollowedColour(field)) settings.*field = settings.*followed;
+  ReadColour(cfg, key.name, settings.*field);
+  if (field == &GS::clrTxt) settings.clrDefaultSkinTxt = settings.clrTxt;
+  if (skin) ReadColour(*skin, key.name, settings.*field);
+}
+
 std::string Cut(std::string_view text, std::size_t max_chars) {
   // Counted in characters, not bytes: continuation bytes do not count.
   std::size_t chars = 0;
@@ -245,8 +268,7 @@ bool LoadGlobalSettings(const IniFile& cfg, UserPrompts& prompts, GlobalSettings
             cfg.GetString(kOptSection, name, {}, static_cast<std::size_t>(key.max_chars));
         break;
       case K::kColour:
-        ReadColour(cfg, key.name, settings.*std::get<Colour GS::*>(key.field));
-        if (name == "Txt_clr") settings.clrDefaultSkinTxt = settings.clrTxt;
+        ReadColourKey(cfg, nullptr, key, settings);
         break;
       case K::kPoint:
         ReadPoint(cfg, key.name, settings.*std::get<Point GS::*>(key.field), prompts);
@@ -281,9 +303,7 @@ void LoadSkinColours(const IniFile& cfg, const std::filesystem::path& skin_dir, 
     if (key.kind != K::kColour) continue;
     const auto field = std::get<Colour GS::*>(key.field);
     settings.*field = defaults.*field;
-    ReadColour(cfg, key.name, settings.*field);
-    if (field == &GS::clrTxt) settings.clrDefaultSkinTxt = settings.clrTxt;
-    ReadColour(skin, key.name, settings.*field);
+    ReadColourKey(cfg, &skin, key, settings);
   }
 }
 

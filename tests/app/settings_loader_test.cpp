@@ -311,6 +311,31 @@ TEST(SkinColours, TheSkinsOwnOverCfgIni) {
   EXPECT_EQ(g.clrPopWndBkg, GlobalSettings{}.clrPopWndBkg);
 }
 
+// The captions on the background take the image buttons' over and pressed
+// colours until a file sets their own; a skin's own follow-up colours win
+// over cfg.ini's button colours, and a skin that sets none follows them.
+TEST(SkinColours, BackgroundCaptionColoursFollowButtonsUntilSet) {
+  test::TempDir exe;
+  exe.Write("dark/main_nr.png", "");
+  exe.Write("light/skin.ini", "[OPT]\r\nTxt_clr_ov=20,96,150\r\n");
+  const IniFile cfg = IniFile::ParseText("[OPT]\nBtn_txt_clr_ov=9,9,9\nBtn_txt_clr_dn=8,8,8\n");
+  GlobalSettings g;
+  g.skins = {{"Dark", "dark"}, {"Light", "light"}};
+  g.nSkinsIndex = 1;
+  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
+  EXPECT_EQ(g.clrTxtOv, Rgb(20, 96, 150));
+  EXPECT_EQ(g.clrTxtDn, Rgb(8, 8, 8));
+  g.nSkinsIndex = 0;
+  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
+  EXPECT_EQ(g.clrTxtOv, Rgb(9, 9, 9));
+
+  test::RecordingPrompts prompts;
+  GlobalSettings read;
+  LoadGlobalSettings(IniFile::ParseText("[OPT]\nBtn_txt_clr_ov=9,9,9\nTxt_clr_dn=1,2,3\nMacProtocol=1\n"), prompts, read);
+  EXPECT_EQ(read.clrTxtOv, Rgb(9, 9, 9));
+  EXPECT_EQ(read.clrTxtDn, Rgb(1, 2, 3));
+}
+
 TEST(DerivedLimits, PerDeviceCombination) {
   struct Case {
     int ms, kb;
@@ -375,7 +400,7 @@ TEST(ParseLists, Table) {
 TEST(OptKeysTable, NamesUniqueAndInReadingOrder) {
   std::vector<std::string> names;
   for (const auto& k : OptKeys()) names.push_back(k.name);
-  ASSERT_EQ(names.size(), 67u);
+  ASSERT_EQ(names.size(), 69u);
   EXPECT_EQ(names.front(), "Debug");
   EXPECT_EQ(names[2], "Ver");
   EXPECT_EQ(names.back(), "MacProtocol");

@@ -76,7 +76,11 @@ const Palette kLight{"light",
                      "ClrPopWndFrame=186,195,207\r\n"
                      "clrDpiMaskBkg=246,248,250\r\n"
                      "clrEditBkg=255,255,255\r\n"
-                     "LstBox_txt_clr_nr=40,48,60\r\n"};
+                     "LstBox_txt_clr_nr=40,48,60\r\n"
+                     // Links and labels on the light background, mouse
+                     // over and pressed: cfg.ini's white would vanish.
+                     "Txt_clr_ov=20,96,150\r\n"
+                     "Txt_clr_dn=47,132,182\r\n"};
 
 struct Mark {
   int x, y, w, h;

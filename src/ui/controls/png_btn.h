@@ -47,6 +47,7 @@ class CPngBtn : public MessageWidget {
     Colour text = 0;
   };
   Appearance CurrentAppearance() const;
+  const QImage& ImageFor(Look look) const;
   // Where the caption is drawn, and the caption as drawn there: cut with an
   // ellipsis when it does not fit (never mid-letter at the edge).
   virtual QRect CaptionRect() const;
@@ -69,8 +70,6 @@ class CPngBtn : public MessageWidget {
   void changeEvent(QEvent* e) override;
   // The click: by default the command to the owner.
   virtual void Clicked();
-
-  const QImage& ImageFor(Look look) const;
 
   QImage imgNormal, imgOver, imgDown, imgDisabled, imgIcon, imgBkg;
   int nIconX = 5;

@@ -5,6 +5,7 @@
 
 #include "base/user_prompts.h"
 #include "descriptions/text_table.h"
+#include "ui/controls/caption_fit.h"
 #include "model/key_catalogue.h"
 #include "model/macro_files.h"
 #include "model/macro_library.h"
@@ -80,6 +81,8 @@ CKeyFunPickDlg::CKeyFunPickDlg(UiServices& services, KeyPopups& popups, int slot
     tabs_[static_cast<std::size_t>(t)] = MakeButton("btn_nr.png", "btn_ov.png", "btn_ov.png",
                                                     T(kTabTexts[static_cast<std::size_t>(t)]), 22 + t * 110, 40,
                                                     kTabId + t + 1, true);
+  // A translated caption longer than the tab's image widens its tab.
+  SizeRowToCaptions(std::vector<CPngBtn*>(tabs_.begin(), tabs_.end()), 22, 10, width() - 22, Background());
   capture_box_ = MakeButton("button_nr.png", "button_nr.png", "button_nr.png", QString(), (width() - 200) / 2,
                             kContentTop + 30, 0);
   for (int c = 0; c < 4; ++c) {

@@ -8,6 +8,7 @@
 
 #include "base/user_prompts.h"
 #include "model/macro_limits.h"
+#include "ui/controls/caption_fit.h"
 #include "ui/keys/combo_capture.h"
 #include "ui/keys/event_lines.h"
 
@@ -24,6 +25,9 @@ std::uint8_t CapturedCode(const CapturedKeys& k) {
   return 0;
 }
 constexpr std::uint32_t kInsertMark = 0x8000;
+// recbtn_nr.png and recbtn_dn.png draw the record mark in their left 22
+// pixels; the caption must not stand on it.
+constexpr int kRecordGlyphRight = 22;
 }  // namespace
 
 CMacroDlg::CMacroDlg(UiServices& services, KeyPopups& popups, const MacroUsers* users, QWidget* owner)
@@ -35,11 +39,12 @@ CMacroDlg::CMacroDlg(UiServices& services, KeyPopups& popups, const MacroUsers* 
                            kRecordId);
   auto_delay_ = MakeButton("check_nr.png", "check_ov.png", "check_dn.png", T("tc_macro_auto"), opt_x_, 92,
                            kAutoDelayId, true);
+  if (record_btn_) PlaceCaptionAfterGlyph(*record_btn_, kRecordGlyphRight);
   if (auto_delay_) {
     auto_delay_->bAutoToggle = true;
-    auto_delay_->resize(160, auto_delay_->height());
-    auto_delay_->SetTextRect(QRect(18, 0, 142, auto_delay_->height()));
-    auto_delay_->SetTextFormat(Qt::AlignVCenter | Qt::AlignLeft);
+    SetBackgroundCaptionColours(*auto_delay_, G());
+    // The loop radios start 28 pixels below: one line only.
+    FitLabel(*auto_delay_, 18, width() - 4, auto_delay_->height());
   }
   insert_btn_ = MakeButton("combo2_nr.png", "combo2_ov.png", "combo2_ov.png", QString(), opt_x_, 262, kInsertId);
   if (G().nMacOperBtn != 0) {

@@ -12,6 +12,7 @@
 #include "descriptions/text_table.h"
 #include "model/macro_files.h"
 #include "model/macro_guard.h"
+#include "ui/controls/caption_fit.h"
 #include "ui/controls/skin_menu.h"
 #include "ui/keys/macro_names.h"
 
@@ -76,9 +77,10 @@ CMacroEditorBase::CMacroEditorBase(UiServices& services, KeyPopups& popups, Macr
     CPngBtn* r = MakeButton("radio_nr.png", "radio_ov.png", "radio_dn.png", T(kLoopTexts[i]), opt_x_, 120 + i * 36,
                             kLoopId + i, true);
     if (r) {
-      r->resize(width() - opt_x_ - 4, r->height());  // the caption beside the radio is part of the button
-      r->SetTextRect(QRect(20, 0, r->width() - 20, r->height()));
-      r->SetTextFormat(Qt::AlignVCenter | Qt::AlignLeft);
+      // The caption beside the radio is part of the button; the rows are
+      // 36 pixels apart, room for a second line.
+      SetBackgroundCaptionColours(*r, g);
+      FitLabel(*r, 20, width() - 4, 36);
     }
     loops_[static_cast<std::size_t>(i)] = r;
   }

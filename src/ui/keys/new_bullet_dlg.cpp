@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/controls/caption_fit.h"
+
 namespace nimbrel {
 
 namespace {
@@ -35,6 +37,7 @@ CNewBulletDlg::CNewBulletDlg(UiServices& services, QWidget* owner)
                           true);
   if (fire_once_) {
     fire_once_->bAutoToggle = true;
+    SetBackgroundCaptionColours(*fire_once_, G());
     fire_once_->resize(220, fire_once_->height());
     fire_once_->SetTextRect(QRect(18, 0, 200, fire_once_->height()));
     fire_once_->SetTextFormat(Qt::AlignVCenter | Qt::AlignLeft);

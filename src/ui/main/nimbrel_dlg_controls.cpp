@@ -7,6 +7,7 @@
 #include "app/nimbrel_app.h"
 #include "base/log.h"
 #include "devices/device_families.h"
+#include "ui/controls/caption_fit.h"
 #include "ui/main/nimbrel_dlg.h"
 #include "ui/main/window_core.h"
 #include "ui/popups/notify_dlg.h"
@@ -16,19 +17,6 @@ namespace nimbrel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A caption longer than its button gets a smaller font (down to 10 px)
-// rather than an ellipsis: a cut word on a button is a guess for the user.
-void FitCaption(CPngBtn* b) {
-  if (b == nullptr || b->Caption().isEmpty()) return;
-  QFont f = b->font();
-  int px = f.pixelSize() > 0 ? f.pixelSize() : 15;
-  const int room = b->width() - 8;
-  while (px > 10 && QFontMetrics(f).horizontalAdvance(b->Caption()) > room) {
-    f.setPixelSize(--px);
-  }
-  b->setFont(f);
-}
 
 }  // namespace
 
@@ -50,7 +38,7 @@ void CNimbrelDlg::CreateControls() {
   const bool tips = g.nBtnTips != 0;
   auto add = [&](CPngBtn* b, int id) {
     if (b == nullptr) return b;
-    FitCaption(b);
+    FitCaption(*b);
     b->SetCtrlId(id);
     buttons_.push_back(b);
     return b;
@@ -66,7 +54,7 @@ void CNimbrelDlg::CreateControls() {
     auto* b = new CPngBtn(this);
     b->setGeometry(r);
     b->SetBackground(CropImage(imgBkg, r.x(), r.y(), r.width(), r.height()));
-    b->SetTextColours(g.clrTxt, g.clrBtnTxtOv, g.clrBtnTxtDn);
+    SetBackgroundCaptionColours(*b, g);
     b->setFont(ButtonFont(&ctx));
     if (!icon.isNull()) {
       b->SetIcon(icon, 0);

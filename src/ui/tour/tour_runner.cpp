@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <fstream>
 #include <map>
 
@@ -142,6 +143,20 @@ std::vector<Round> Rounds(const std::optional<fs::path>& data_dir, const fs::pat
   return rounds;
 }
 
+// NIMBREL_TOUR_ONLY: comma-separated words; a state is rendered when its
+// "<window>-<state>" contains one of them (a look at a few windows takes
+// seconds, the whole tour minutes).
+bool Chosen(std::string_view words, const std::string& name) {
+  while (!words.empty()) {
+    const std::size_t comma = words.find(',');
+    const std::string_view word = words.substr(0, comma);
+    if (!word.empty() && name.find(word) != std::string::npos) return true;
+    if (comma == std::string_view::npos) break;
+    words.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunTour(const fs::path& dir, const std::optional<fs::path>& data_dir) {
@@ -173,7 +188,9 @@ int RunTour(const fs::path& dir, const std::optional<fs::path>& data_dir) {
   std::map<std::pair<std::string, std::string>, std::vector<Picture>> pictures;
   std::vector<std::pair<std::string, std::string>> order;
   int failed = 0;
+  const char* only = std::getenv("NIMBREL_TOUR_ONLY");
   for (const TourRegistry::Entry& e : registry.entries()) {
+    if (only && *only && !Chosen(only, e.window + "-" + e.state)) continue;
     for (const Round& round : rounds) {
       TourProgram program(data_root, data_dir, round);
       if (!program.ok()) {

@@ -1,7 +1,8 @@
 // Runs the tour (nimbrel --tour DIR): every registered state on every
 // bundled skin and language, each on a fresh main window over a fresh
 // per-user data folder, with the virtual devices; writes the PNG files and
-// index.html. 0 when every picture was written.
+// index.html. 0 when every picture was written. NIMBREL_TOUR_ONLY=word,...
+// renders only the states whose "<window>-<state>" contains one of the words.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,9 @@
 // The window's own states in the tour: the main window with each device and
 // header, the pop-ups in each mode (alone and over the window), the menus
 // and the driver settings.
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include "ui/controls/skin_menu.h"
 #include "ui/main/driver_settings_dlg.h"
@@ -46,6 +48,14 @@ CMsgDlg* Msg(TourScene& s, int type, const QString& text) {
   return dlg;
 }
 
+// As if the pointer had moved onto the button.
+void Hover(QWidget* button) {
+  if (button == nullptr) return;
+  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+  QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(button, &move);
+}
+
 }  // namespace
 
 void AddWindowTour(TourContext& tour) {
@@ -68,6 +78,13 @@ void AddWindowTour(TourContext& tour) {
   tour.Add("main", "mouse-mode-2", [](TourScene& s) {
     Dlg(s).SelectDevice(DeviceRole::kMouse);
     Dlg(s).SwitchMode(1, false);
+    return Whole(s);
+  });
+  // The pointer over the first link and the driver-settings button: their
+  // captions in the skin's over colour.
+  tour.Add("main", "link-hover", [](TourScene& s) {
+    Dlg(s).SelectDevice(DeviceRole::kMouse);
+    for (int id : {CNimbrelDlg::kIdLink0, CNimbrelDlg::kIdDrvSettings}) Hover(Dlg(s).Button(id));
     return Whole(s);
   });
   tour.Add("main", "keyboard", [](TourScene& s) {
