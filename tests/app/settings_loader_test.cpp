@@ -315,20 +315,26 @@ TEST(SkinColours, TheSkinsOwnOverCfgIni) {
 // colours until a file sets their own; a skin's own follow-up colours win
 // over cfg.ini's button colours, and a skin that sets none follows them.
 TEST(SkinColours, BackgroundCaptionColoursFollowButtonsUntilSet) {
-  test::TempDir exe;
-  exe.Write("dark/main_nr.png", "");
-  exe.Write("light/skin.ini", "[OPT]\r\nTxt_clr_ov=20,96,150\r\n");
-  const IniFile cfg = IniFile::ParseText("[OPT]\nBtn_txt_clr_ov=9,9,9\nBtn_txt_clr_dn=8,8,8\n");
-  GlobalSettings g;
-  g.skins = {{"Dark", "dark"}, {"Light", "light"}};
-  g.nSkinsIndex = 1;
-  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
-  EXPECT_EQ(g.clrTxtOv, Rgb(20, 96, 150));
-  EXPECT_EQ(g.clrTxtDn, Rgb(8, 8, 8));
-  g.nSkinsIndex = 0;
-  LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
-  EXPECT_EQ(g.clrTxtOv, Rgb(9, 9, 9));
-
+  const IniFile cfg = IniFile::ParseText("[OPT]\nBtn_txt_clr_ov=9,9,9\nBtn_txt_clr_dn=8,8,8\nMacProtocol=1\n");
+  const struct {
+    const char* skin_ini;  // the chosen skin's file; null: none
+    Colour over, down;
+  } cases[] = {
+      {nullptr, Rgb(9, 9, 9), Rgb(8, 8, 8)},                              // cfg.ini's button colours
+      {"[OPT]\r\nTxt_clr_ov=20,96,150\r\n", Rgb(20, 96, 150), Rgb(8, 8, 8)},  // the skin's own
+      {"[OPT]\r\nBtn_txt_clr_dn=7,7,7\r\n", Rgb(9, 9, 9), Rgb(7, 7, 7)},      // the skin's buttons
+  };
+  for (const auto& c : cases) {
+    test::TempDir exe;
+    exe.Write("skin/main_nr.png", "");
+    if (c.skin_ini) exe.Write("skin/skin.ini", c.skin_ini);
+    GlobalSettings g;
+    g.skins = {{"Skin", "skin"}};
+    LoadSkinColours(cfg, GetSkinDir(g, exe.path()), g);
+    EXPECT_EQ(g.clrTxtOv, c.over) << (c.skin_ini ? c.skin_ini : "no skin.ini");
+    EXPECT_EQ(g.clrTxtDn, c.down) << (c.skin_ini ? c.skin_ini : "no skin.ini");
+  }
+  // At start, read in order from cfg.ini alone.
   test::RecordingPrompts prompts;
   GlobalSettings read;
   LoadGlobalSettings(IniFile::ParseText("[OPT]\nBtn_txt_clr_ov=9,9,9\nTxt_clr_dn=1,2,3\nMacProtocol=1\n"), prompts, read);
