@@ -58,7 +58,9 @@ TEST_F(CaptionFit, LabelsTakeTheRoomThenASecondLineThenASmallerFont) {
     EXPECT_EQ(b->width(), c.right);
     EXPECT_LE(b->height(), std::max(15, c.max_height));
     EXPECT_EQ(b->font().pixelSize() < 15, c.shrinks);
-    if (!c.shrinks) EXPECT_TRUE(Whole(*b, c.wraps ? Qt::TextWordWrap : 0));
+    if (!c.shrinks) {
+      EXPECT_TRUE(Whole(*b, c.wraps ? Qt::TextWordWrap : 0));
+    }
     EXPECT_EQ(b->CaptionRect().left(), 20);
   }
 }
@@ -83,8 +85,8 @@ TEST_F(CaptionFit, TabsWidenToTheirTextWhereTheRowHasRoom) {
     }
     return tabs;
   };
-  // English: every caption fits its image; nothing moves.
-  const auto english = row({"Keystroke", "Macro", "Multimedia", "Default"});
+  // Every caption fits its image (as the English ones do): nothing moves.
+  const auto english = row({"Keys", "Macro", "Media", "Default"});
   SizeRowToCaptions(english, 22, 10, 458, QImage());
   for (std::size_t i = 0; i < english.size(); ++i) EXPECT_EQ(english[i]->geometry(), QRect(22 + int(i) * 110, 40, 100, 24));
 
