@@ -6,6 +6,13 @@
 
 namespace nimbrel {
 
+namespace {
+
+// The tags of a chunk's stream, by OutputStream.
+constexpr const char* kStreamTags[] = {"out", "err"};
+
+}  // namespace
+
 bool IsKnownInstanceKind(std::uint16_t kind) {
   switch (static_cast<InstanceKind>(kind)) {
     case InstanceKind::kShow:
@@ -16,6 +23,7 @@ bool IsKnownInstanceKind(std::uint16_t kind) {
     case InstanceKind::kDone:
     case InstanceKind::kRefused:
     case InstanceKind::kBusy:
+    case InstanceKind::kChunk:
       return true;
   }
   return false;
@@ -86,6 +94,20 @@ std::optional<RunRequest> DecodeRunRequest(const InstanceMessage& message) {
   if (!simulate || !json || f[4].empty()) return std::nullopt;
   RunRequest r{f[0], f[1], *simulate, *json, std::vector<std::string>(f.begin() + 4, f.end())};
   return r;
+}
+
+InstanceMessage EncodeOutputChunk(const OutputChunk& chunk) {
+  return InstanceMessage{InstanceKind::kChunk, {kStreamTags[static_cast<int>(chunk.stream)], chunk.bytes}};
+}
+
+std::optional<OutputChunk> DecodeOutputChunk(const InstanceMessage& message) {
+  if (message.kind != InstanceKind::kChunk || message.fields.size() != 2) return std::nullopt;
+  const std::string& bytes = message.fields[1];
+  if (bytes.empty() || bytes.size() > kMaxChunkBytes) return std::nullopt;
+  const std::string& tag = message.fields[0];
+  if (tag == kStreamTags[0]) return OutputChunk{OutputStream::kOut, bytes};
+  if (tag == kStreamTags[1]) return OutputChunk{OutputStream::kErr, bytes};
+  return std::nullopt;
 }
 
 InstanceMessage EncodeRunReply(const RunReply& reply) {

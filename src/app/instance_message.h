@@ -10,10 +10,13 @@
 //   offset 8  u32  payload length in bytes
 //   payload        u32 field count, then per field a u32 length and its bytes
 //
-// One request and one reply per connection. Lengths are checked against the
-// bounds below before anything is allocated, and every field must lie
-// inside the payload with nothing left over; anything else is malformed and
-// the connection is closed. Only a peer of the same user is served (the
+// One request per connection, and one reply; a command carried out for the
+// peer (kRun) sends its output first, as it is written, as any number of
+// kChunk messages, then its kDone. Lengths are checked against the bounds
+// below before anything is allocated, and every field must lie inside the
+// payload with nothing left over; anything else is malformed and the
+// connection is closed. Both ends come from one build: a message of another
+// version is not read (the peer learns the version from the header). Only a peer of the same user is served (the
 // socket's SO_PEERCRED), and the socket is made with mode 0600 in a private
 // folder.
 #pragma once
@@ -28,9 +31,11 @@
 namespace nimbrel {
 
 inline constexpr std::uint32_t kInstanceMagic = 0x4C52424E;
-inline constexpr std::uint16_t kInstanceProtocolVersion = 1;
+// 2: a command's output comes in kChunk messages before its kDone.
+inline constexpr std::uint16_t kInstanceProtocolVersion = 2;
 inline constexpr std::size_t kInstanceHeaderSize = 12;
-// A request carries an argument list; a reply a command's output.
+// A request carries an argument list; a reply a piece of a command's output
+// (a long output is many of them).
 inline constexpr std::size_t kMaxRequestPayload = 64 * 1024;
 inline constexpr std::size_t kMaxReplyPayload = 8 * 1024 * 1024;
 inline constexpr std::size_t kMaxFields = 1024;
@@ -40,12 +45,13 @@ enum class InstanceKind : std::uint16_t {
   kShow = 1,    // a later start: show your window. Reply kOk [pid]
   kWho = 2,     // who holds the lock. Reply kOk [role, pid, what]; role "window" or "command"
   kStatus = 3,  // the window's state. Reply kOk [key, value, key, value, ...]
-  kRun = 4,     // carry out a command. Fields: RunRequest. Reply kDone [exit code, stdout, stderr]
+  kRun = 4,     // carry out a command. Fields: RunRequest. Replies: kChunk..., then kDone
   // Replies.
   kOk = 0x80,
   kDone = 0x81,
   kRefused = 0x82,  // [reason]: the request was understood and not carried out
   kBusy = 0x83,     // [reason]: not now (starting, a pop-up is open); nothing was done
+  kChunk = 0x84,    // [stream, bytes]: output of the running command, more follows (OutputChunk)
 };
 
 struct InstanceMessage {
@@ -81,7 +87,24 @@ struct RunRequest {
 InstanceMessage EncodeRunRequest(const RunRequest& request);
 std::optional<RunRequest> DecodeRunRequest(const InstanceMessage& message);
 
-// A command's result as kDone carries it.
+// A piece of a running command's output, in the order written: "out" for
+// its standard output, "err" for its standard error, then the bytes (never
+// none, at most kMaxChunkBytes).
+enum class OutputStream : std::uint8_t { kOut, kErr };
+struct OutputChunk {
+  OutputStream stream = OutputStream::kOut;
+  std::string bytes;
+};
+// What fits one kChunk within kMaxReplyPayload: the payload's field count,
+// the tag's length and 3 bytes, and the bytes' length.
+inline constexpr std::size_t kMaxChunkBytes = kMaxReplyPayload - 4 - (4 + 3) - 4;
+InstanceMessage EncodeOutputChunk(const OutputChunk& chunk);
+// None when the message is not a chunk of one of the two streams, or its
+// bytes are empty or over kMaxChunkBytes.
+std::optional<OutputChunk> DecodeOutputChunk(const InstanceMessage& message);
+
+// A command's result as kDone carries it: the exit code, and output that
+// was not sent in chunks before it (none from a window of this build).
 struct RunReply {
   int exit_code = 1;
   std::string out;

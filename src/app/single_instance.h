@@ -35,11 +35,16 @@ class InstanceLock {
   // Called (on a connection's thread) whenever a later start asks this
   // instance to show its window. The GUI posts itself the tray click from here.
   virtual void SetShowRequestHandler(std::function<void()> handler) = 0;
+  // Sends a message to the peer ahead of the reply (a running command's
+  // output, kChunk), in order and without waiting for the peer; what is
+  // sent after the peer went away is dropped.
+  using ReplySink = std::function<void(InstanceMessage)>;
   // The requests a later start does not make (kStatus, kRun), on the
-  // connection's thread; the handler returns the reply. Without one they
+  // connection's thread; the handler returns the reply, and may send
+  // messages ahead of it through the sink while it works. Without one they
   // are answered kBusy (the window is still starting). Replacing the
   // handler waits for calls of the old one to return.
-  using RequestHandler = std::function<InstanceMessage(const InstanceMessage&)>;
+  using RequestHandler = std::function<InstanceMessage(const InstanceMessage&, const ReplySink&)>;
   virtual void SetRequestHandler(RequestHandler) {}
 };
 

@@ -99,15 +99,20 @@ std::optional<int> BesideWindow::Forward() {
   for (;;) {
     const InstanceLock::Result r = lock_->TryAcquire(name);
     if (r != InstanceLock::Result::kAlreadyRunning) return std::nullopt;  // held, or no lock to be had
-    std::string why;
+    FileInstanceLock::AskFailure why;
     const auto who = lock_->Ask(name, InstanceMessage{InstanceKind::kWho, {}}, 2000, &why);
+    if (!who && why.other_build) {
+      err << "nimbrelctl: the program that holds the instance lock of " << name << " comes from another build ("
+          << why.text << "); use the nimbrelctl of its build, or close it; nothing was done\n";
+      return 1;
+    }
     if (!who && std::chrono::steady_clock::now() < answer_deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
     if (!who || who->kind != InstanceKind::kOk || who->fields.size() != 3) {
-      err << "nimbrelctl: another program holds the instance lock of " << name << " and does not answer (" << why
-          << "); nothing was done\n";
+      err << "nimbrelctl: another program holds the instance lock of " << name << " and does not answer ("
+          << why.text << "); nothing was done\n";
       return 1;
     }
     // Another command of the command line: the store lock puts the two
@@ -132,9 +137,22 @@ std::optional<int> BesideWindow::Forward() {
     const auto argv = ArgumentsForTheWindow(inv_, err);
     if (!argv) return 2;
     request.argv = *argv;
-    const auto reply = lock_->Ask(name, EncodeRunRequest(request), kForwardReplyTimeoutMs, &why);
-    if (!reply) {
-      err << "nimbrelctl: the window (pid " << pid << ") did not answer (" << why
+    // The command's output comes while it runs: each piece is passed on
+    // at once, to the stream the command wrote it to.
+    bool answered = false;
+    auto print = [&](const InstanceMessage& message) {
+      const auto chunk = DecodeOutputChunk(message);
+      if (!chunk) return false;
+      answered = true;
+      std::ostream& to = chunk->stream == OutputStream::kOut ? *inv_.out : err;
+      to << chunk->bytes;
+      to.flush();
+      return true;
+    };
+    const auto reply = lock_->Ask(name, EncodeRunRequest(request), kForwardReplyTimeoutMs, &why, print);
+    if (!reply || (answered && reply->kind != InstanceKind::kDone)) {
+      err << "nimbrelctl: the window (pid " << pid << ") " << (answered ? "stopped answering" : "did not answer")
+          << " (" << (reply ? std::string("its answer ended without an exit code") : why.text)
           << "); the command may or may not have been carried out\n";
       return 1;
     }

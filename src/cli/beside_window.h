@@ -1,8 +1,8 @@
 // nimbrelctl beside a running window: the window holds the devices and the
 // profiles, so a command that changes the stores or talks to a device is
 // sent to it over the instance socket, and the window carries it out with
-// the same command code and answers with the command's output and exit
-// code. Read-only commands run here as always. Without a window, this
+// the same command code, sends the command's output back as it is written
+// and ends with its exit code. Read-only commands run here as always. Without a window, this
 // process holds the instance lock for the length of such a command, so
 // that a window started meanwhile waits for it.
 #pragma once
@@ -44,8 +44,10 @@ class BesideWindow {
   std::unique_ptr<FileInstanceLock> lock_;
 };
 
-// How long nimbrelctl waits for the window's answer to a command (an apply
-// to a keyboard over hidraw takes seconds).
+// How long nimbrelctl waits for the next piece of the window's answer to a
+// command: its output comes as it is written, so this bounds a silence (an
+// apply to a keyboard over hidraw takes seconds without a word), not the
+// whole command.
 inline constexpr int kForwardReplyTimeoutMs = 300000;
 
 }  // namespace nimbrel::cli

@@ -52,7 +52,13 @@ int RunStatus(Invocation& inv) {
     name = session->app().instance_name();
   }
   FileInstanceLock lock;
-  const auto reply = lock.Ask(name, InstanceMessage{InstanceKind::kStatus, {}}, 5000);
+  FileInstanceLock::AskFailure why;
+  const auto reply = lock.Ask(name, InstanceMessage{InstanceKind::kStatus, {}}, 5000, &why);
+  if (!reply && why.other_build) {
+    *inv.err << "nimbrelctl: the program that holds the instance lock of " << name << " comes from another build ("
+             << why.text << "); its state cannot be read\n";
+    return 1;
+  }
   if (!reply) return NoWindow(inv, {});
   if (reply->kind == InstanceKind::kBusy) {
     // Another command holds the lock (it answers busy), or the window is

@@ -16,6 +16,7 @@
 
 #include "base/log.h"
 #include "platform/instance_protocol.h"
+#include "platform/queued_replies.h"
 
 namespace nimbrel {
 
@@ -39,6 +40,17 @@ bool FillAddress(const fs::path& path, sockaddr_un& addr) {
 }
 
 InstanceMessage Refusal(InstanceKind kind, std::string reason) { return InstanceMessage{kind, {std::move(reason)}}; }
+
+// What a request asks, for the log: the command and its sub-command of a
+// kRun, else the kind.
+std::string Operation(const InstanceMessage& request) {
+  if (const auto run = DecodeRunRequest(request)) {
+    std::string words = "Command of nimbrelctl " + run->argv.front();
+    if (run->argv.size() > 1 && run->argv[1].rfind("-", 0) != 0) words += " " + run->argv[1];
+    return words;
+  }
+  return "Instance request " + std::to_string(static_cast<unsigned>(request.kind));
+}
 
 }  // namespace
 
@@ -141,9 +153,10 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
 }
 
 std::optional<InstanceMessage> FileInstanceLock::Ask(const std::string& name, const InstanceMessage& request,
-                                                     int timeout_ms, std::string* why) const {
-  auto fail = [why](std::string text) -> std::optional<InstanceMessage> {
-    if (why) *why = std::move(text);
+                                                     int timeout_ms, AskFailure* why,
+                                                     const ChunkHandler& on_chunk) const {
+  auto fail = [why](std::string text, bool other_build = false) -> std::optional<InstanceMessage> {
+    if (why) *why = AskFailure{std::move(text), other_build};
     return std::nullopt;
   };
   sockaddr_un addr;
@@ -160,10 +173,20 @@ std::optional<InstanceMessage> FileInstanceLock::Ask(const std::string& name, co
   // never told anything either.
   if (const auto uid = PeerUid(fd); !uid || *uid != ::getuid()) return fail("the socket belongs to another user");
   if (!WriteInstanceMessage(fd, request, kPeerTimeoutMs)) return fail("the request could not be sent");
-  InstanceMessage reply;
-  const InstanceReadStatus s = ReadInstanceMessage(fd, kMaxReplyPayload, timeout_ms, reply);
-  if (s != InstanceReadStatus::kOk) return fail(std::string("the answer was ") + InstanceReadStatusName(s));
-  return reply;
+  for (;;) {
+    InstanceMessage reply;
+    std::uint16_t version = 0;
+    const InstanceReadStatus s = ReadInstanceMessage(fd, kMaxReplyPayload, timeout_ms, reply, &version);
+    if (s == InstanceReadStatus::kVersion) {
+      return fail("it speaks instance protocol version " + std::to_string(version) + ", this program version " +
+                      std::to_string(kInstanceProtocolVersion),
+                  true);
+    }
+    if (s != InstanceReadStatus::kOk) return fail(std::string("the answer was ") + InstanceReadStatusName(s));
+    if (reply.kind != InstanceKind::kChunk) return reply;
+    if (!on_chunk) return fail("the answer came out of turn");
+    if (!on_chunk(reply)) return fail("a piece of the answer was malformed");
+  }
 }
 
 bool FileInstanceLock::StartListening(const fs::path& socket_path) {
@@ -258,11 +281,15 @@ void FileInstanceLock::Serve(int client_fd) {
     }
     return;
   }
-  // A command's output can be long, and nimbrelctl waits for it.
-  WriteInstanceMessage(client_fd, Answer(request), kPeerTimeoutMs * 5);
+  // A command's output goes ahead of its reply as the command writes it,
+  // each piece bounded by kMaxReplyPayload; a peer that takes none of it
+  // for this long is taken to be gone.
+  QueuedReplies replies(client_fd, kPeerTimeoutMs * 5, Operation(request));
+  InstanceMessage reply = Answer(request, [&replies](InstanceMessage m) { replies.Send(std::move(m)); });
+  replies.Finish(std::move(reply));
 }
 
-InstanceMessage FileInstanceLock::Answer(const InstanceMessage& request) {
+InstanceMessage FileInstanceLock::Answer(const InstanceMessage& request, const ReplySink& send) {
   const std::string pid = std::to_string(::getpid());
   switch (request.kind) {
     case InstanceKind::kShow: {
@@ -283,7 +310,7 @@ InstanceMessage FileInstanceLock::Answer(const InstanceMessage& request) {
         return Refusal(InstanceKind::kBusy, role_ == "window" ? "the window is still starting"
                                                               : what_ + " (pid " + pid + ") is running");
       }
-      return request_handler_(request);
+      return request_handler_(request, send);
     }
     default:
       return Refusal(InstanceKind::kRefused, "not a request");

@@ -52,10 +52,24 @@ class FileInstanceLock final : public InstanceLock {
   void SetRequestHandler(RequestHandler handler) override;
   void SetCommandWait(std::chrono::milliseconds wait) { command_wait_ = wait; }
 
+  // Why Ask has no reply.
+  struct AskFailure {
+    std::string text;
+    // The holder speaks another protocol version: it is of another build,
+    // and asking again will not help.
+    bool other_build = false;
+  };
+  // Called with each kChunk that comes ahead of the reply, as it arrives;
+  // false when it is not a chunk it can take (the answer is then broken
+  // off as malformed).
+  using ChunkHandler = std::function<bool(const InstanceMessage&)>;
   // Sends one request to the holder of the lock `name` and returns its
   // reply; none (with the reason in *why) when nobody answered in time.
+  // timeout_ms bounds each message: a command that keeps sending its
+  // output in chunks (to on_chunk; without one a chunk is out of turn) may
+  // run for longer.
   std::optional<InstanceMessage> Ask(const std::string& name, const InstanceMessage& request, int timeout_ms,
-                                     std::string* why = nullptr) const;
+                                     AskFailure* why = nullptr, const ChunkHandler& on_chunk = {}) const;
 
   std::filesystem::path SocketPath(const std::string& name) const { return dir_ / (name + ".sock"); }
 
@@ -71,7 +85,7 @@ class FileInstanceLock final : public InstanceLock {
   bool StartListening(const std::filesystem::path& socket_path);
   void Listen();
   void Serve(int client_fd);
-  InstanceMessage Answer(const InstanceMessage& request);
+  InstanceMessage Answer(const InstanceMessage& request, const ReplySink& send);
   void ReapConnections(bool all);
 
   std::filesystem::path dir_;

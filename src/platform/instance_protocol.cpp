@@ -50,13 +50,17 @@ const char* InstanceReadStatusName(InstanceReadStatus status) {
   return "?";
 }
 
-InstanceReadStatus ReadInstanceMessage(int fd, std::size_t max_payload, int timeout_ms, InstanceMessage& out) {
+InstanceReadStatus ReadInstanceMessage(int fd, std::size_t max_payload, int timeout_ms, InstanceMessage& out,
+                                       std::uint16_t* version) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::uint8_t head[kInstanceHeaderSize];
   if (const auto s = ReadExactly(fd, head, sizeof head, deadline); s != InstanceReadStatus::kOk) return s;
   const InstanceHeader h = DecodeInstanceHeader(std::span<const std::uint8_t, kInstanceHeaderSize>(head));
   if (h.magic != kInstanceMagic) return InstanceReadStatus::kMalformed;
-  if (h.version != kInstanceProtocolVersion) return InstanceReadStatus::kVersion;
+  if (h.version != kInstanceProtocolVersion) {
+    if (version) *version = h.version;
+    return InstanceReadStatus::kVersion;
+  }
   if (h.length > max_payload) return InstanceReadStatus::kTooLarge;
   if (!IsKnownInstanceKind(h.kind)) return InstanceReadStatus::kMalformed;
   std::vector<std::uint8_t> payload(h.length);
@@ -77,6 +81,7 @@ bool WriteInstanceMessage(int fd, const InstanceMessage& message, int timeout_ms
     pollfd p{fd, POLLOUT, 0};
     const int ready = ::poll(&p, 1, MsLeft(deadline));
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) errno = ETIMEDOUT;
     if (ready <= 0) return false;
     const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "app/instance_message.h"
@@ -22,8 +23,11 @@ enum class InstanceReadStatus {
 const char* InstanceReadStatusName(InstanceReadStatus status);
 
 // Reads one message; the whole message must arrive within timeout_ms.
-InstanceReadStatus ReadInstanceMessage(int fd, std::size_t max_payload, int timeout_ms, InstanceMessage& out);
-// Writes one message within timeout_ms; false when the peer went or stalled.
+// After kVersion, *version (when given) is the version the peer speaks.
+InstanceReadStatus ReadInstanceMessage(int fd, std::size_t max_payload, int timeout_ms, InstanceMessage& out,
+                                       std::uint16_t* version = nullptr);
+// Writes one message within timeout_ms; false when the peer went (errno
+// from send) or stalled (errno ETIMEDOUT).
 bool WriteInstanceMessage(int fd, const InstanceMessage& message, int timeout_ms);
 
 // The user id of the process at the other end of a connected local socket.

@@ -48,7 +48,7 @@ TEST(InstanceProtocol, MessageRoundTripsWithExactBytes) {
   // Header, count, then 4+3, 4+0, 4+3.
   ASSERT_EQ(bytes.size(), 12u + 4 + 7 + 4 + 7);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 12),
-            (std::vector<std::uint8_t>{'N', 'B', 'R', 'L', 1, 0, 4, 0, 22, 0, 0, 0}));
+            (std::vector<std::uint8_t>{'N', 'B', 'R', 'L', 2, 0, 4, 0, 22, 0, 0, 0}));
   SocketPair s;
   s.Send(bytes);
   InstanceMessage got;
@@ -64,22 +64,23 @@ TEST(InstanceProtocol, MalformedAndOversizeMessagesAreRefusedBeforeAllocating) {
     InstanceReadStatus want;
   };
   auto with_payload = [](std::vector<std::uint8_t> payload, std::uint16_t kind = 4) {
-    auto h = Header(kInstanceMagic, 1, kind, static_cast<std::uint32_t>(payload.size()));
+    auto h = Header(kInstanceMagic, kInstanceProtocolVersion, kind, static_cast<std::uint32_t>(payload.size()));
     h.insert(h.end(), payload.begin(), payload.end());
     return h;
   };
   const std::vector<Case> cases = {
-      {"wrong magic", Header(0x50545448, 1, 4, 4), InstanceReadStatus::kMalformed},
-      {"other version", Header(kInstanceMagic, 2, 4, 4), InstanceReadStatus::kVersion},
+      {"wrong magic", Header(0x50545448, kInstanceProtocolVersion, 4, 4), InstanceReadStatus::kMalformed},
+      {"older version", Header(kInstanceMagic, kInstanceProtocolVersion - 1, 4, 4), InstanceReadStatus::kVersion},
+      {"newer version", Header(kInstanceMagic, kInstanceProtocolVersion + 1, 4, 4), InstanceReadStatus::kVersion},
       {"unknown kind", with_payload({0, 0, 0, 0}, 0x7777), InstanceReadStatus::kMalformed},
-      {"payload over the bound", Header(kInstanceMagic, 1, 4, kMaxRequestPayload + 1), InstanceReadStatus::kTooLarge},
-      {"4 GiB length", Header(kInstanceMagic, 1, 4, 0xFFFFFFFF), InstanceReadStatus::kTooLarge},
+      {"payload over the bound", Header(kInstanceMagic, kInstanceProtocolVersion, 4, kMaxRequestPayload + 1), InstanceReadStatus::kTooLarge},
+      {"4 GiB length", Header(kInstanceMagic, kInstanceProtocolVersion, 4, 0xFFFFFFFF), InstanceReadStatus::kTooLarge},
       {"count past the payload", with_payload({200, 0, 0, 0}), InstanceReadStatus::kMalformed},
       {"field length past the end", with_payload({1, 0, 0, 0, 9, 0, 0, 0, 'a'}), InstanceReadStatus::kMalformed},
       {"bytes left over", with_payload({0, 0, 0, 0, 'x'}), InstanceReadStatus::kMalformed},
       {"no count", with_payload({}), InstanceReadStatus::kMalformed},
       {"header cut short", {'N', 'B', 'R'}, InstanceReadStatus::kClosed},
-      {"payload cut short", Header(kInstanceMagic, 1, 4, 100), InstanceReadStatus::kClosed},
+      {"payload cut short", Header(kInstanceMagic, kInstanceProtocolVersion, 4, 100), InstanceReadStatus::kClosed},
   };
   for (const Case& c : cases) {
     SocketPair s;
@@ -140,7 +141,7 @@ TEST(InstanceProtocol, LockServesRequestsAndRefusesBrokenOnes) {
   ASSERT_TRUE(busy);
   EXPECT_EQ(busy->kind, InstanceKind::kBusy);
 
-  window.SetRequestHandler([](const InstanceMessage& m) {
+  window.SetRequestHandler([](const InstanceMessage& m, const InstanceLock::ReplySink&) {
     return InstanceMessage{InstanceKind::kDone, {"0", std::to_string(m.fields.size()), ""}};
   });
   auto done = client.Ask("MUTEX_QX_COMBOVesk", EncodeRunRequest({"/d", "/u", false, false, {"dpi", "set"}}), 1000);
@@ -154,7 +155,7 @@ TEST(InstanceProtocol, LockServesRequestsAndRefusesBrokenOnes) {
   addr.sun_family = AF_UNIX;
   std::strcpy(addr.sun_path, (dir / "MUTEX_QX_COMBOVesk.sock").c_str());
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const auto h = Header(kInstanceMagic, 1, 4, 1u << 30);
+  const auto h = Header(kInstanceMagic, kInstanceProtocolVersion, 4, 1u << 30);
   ASSERT_EQ(::send(fd, h.data(), h.size(), 0), static_cast<ssize_t>(h.size()));
   InstanceMessage refusal;
   ASSERT_EQ(ReadInstanceMessage(fd, kMaxReplyPayload, 2000, refusal), InstanceReadStatus::kOk);

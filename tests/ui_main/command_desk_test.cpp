@@ -30,7 +30,8 @@ struct Beside {
     EXPECT_TRUE(p.Init());
     EXPECT_EQ(lock.Acquire(p.app().instance_name()), InstanceLock::Result::kAcquired);
     desk = std::make_shared<CommandDesk>(p.dlg(), p.core(), p.app());
-    lock.SetRequestHandler([d = desk](const InstanceMessage& m) { return d->Handle(m); });
+    lock.SetRequestHandler(
+        [d = desk](const InstanceMessage& m, const InstanceLock::ReplySink& send) { return d->Handle(m, send); });
   }
   ~Beside() {
     desk->Close();

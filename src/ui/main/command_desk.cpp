@@ -5,9 +5,9 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
+#include "app/chunked_output.h"
 #include "app/nimbrel_app.h"
 #include "base/log.h"
 #include "devices/device_families.h"
@@ -77,7 +77,7 @@ bool CommandDesk::OnGui(const std::function<void()>& fn) {
   return true;
 }
 
-InstanceMessage CommandDesk::Handle(const InstanceMessage& request) {
+InstanceMessage CommandDesk::Handle(const InstanceMessage& request, const InstanceLock::ReplySink& send) {
   {
     std::lock_guard lock(state_mutex_);
     if (closing_) return Reply(InstanceKind::kBusy, "the window is closing");
@@ -93,7 +93,7 @@ InstanceMessage CommandDesk::Handle(const InstanceMessage& request) {
   } leave{*this};
   switch (request.kind) {
     case InstanceKind::kStatus: return Status();
-    case InstanceKind::kRun: return Run(request);
+    case InstanceKind::kRun: return Run(request, send);
     default: return Reply(InstanceKind::kRefused, "not a request of this window");
   }
 }
@@ -120,7 +120,7 @@ InstanceMessage CommandDesk::Status() {
   return InstanceMessage{InstanceKind::kOk, cli::WindowStatusFields(s)};
 }
 
-InstanceMessage CommandDesk::Run(const InstanceMessage& request) {
+InstanceMessage CommandDesk::Run(const InstanceMessage& request, const InstanceLock::ReplySink& send) {
   const auto run = DecodeRunRequest(request);
   if (!run) return Reply(InstanceKind::kRefused, "the command request is malformed");
   // The window carries a command out on its own product data, profiles and
@@ -152,19 +152,22 @@ InstanceMessage CommandDesk::Run(const InstanceMessage& request) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   g_pfnLog("Command of nimbrelctl: %s", run->argv.front().c_str());
-  std::ostringstream out, err;
+  // The output goes to nimbrelctl while the command runs; if nimbrelctl
+  // went away meanwhile, the command still runs to its end.
+  ChunkedOutput output(send);
   cli::Invocation inv;
   inv.options.data_dir = app_.szExeDir();
   inv.options.simulate = simulate;
   inv.options.json = run->json;
   inv.command = run->argv.front();
   inv.args.assign(run->argv.begin() + 1, run->argv.end());
-  inv.out = &out;
-  inv.err = &err;
+  inv.out = &output.out();
+  inv.err = &output.err();
   inv.host = this;
   const int code = cli::RunCommand(inv);
+  output.Flush();
   OnGui([this] { dlg_.AfterCommand(); });
-  return EncodeRunReply(RunReply{code, out.str(), err.str()});
+  return EncodeRunReply(RunReply{code, {}, {}});
 }
 
 std::optional<MouseDeviceState> CommandDesk::MouseState() {

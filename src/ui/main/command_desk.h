@@ -1,7 +1,8 @@
 // The window's side of `nimbrelctl` beside it: requests that arrive on the
 // instance socket (on a connection's thread) are carried out here. A
 // command runs on that thread with the command line's own code, reading and
-// writing the stores under the store lock as nimbrelctl would; whatever
+// writing the stores under the store lock as nimbrelctl would, and its
+// output goes back to nimbrelctl as it is written; whatever
 // touches a device or the window's state is handed to the GUI thread (the
 // CommandHost side), so the devices keep one writer: the window's hub. One
 // command runs at a time; while a pop-up or dialog of the window is open a
@@ -16,6 +17,7 @@
 #include <mutex>
 
 #include "app/instance_message.h"
+#include "app/single_instance.h"
 #include "cli/command_host.h"
 
 namespace nimbrel {
@@ -35,8 +37,8 @@ class CommandDesk final : public cli::CommandHost {
   CommandDesk& operator=(const CommandDesk&) = delete;
 
   // The instance lock's request handler (kStatus, kRun); any thread but the
-  // GUI thread.
-  InstanceMessage Handle(const InstanceMessage& request);
+  // GUI thread. A command's output goes to send as it is written.
+  InstanceMessage Handle(const InstanceMessage& request, const InstanceLock::ReplySink& send);
   // GUI thread, before the window goes: no command starts from now on, and
   // the calls of one running fail at once; returns when it has ended.
   void Close();
@@ -50,7 +52,7 @@ class CommandDesk final : public cli::CommandHost {
   std::vector<cli::WindowDevice> Devices() override;
 
  private:
-  InstanceMessage Run(const InstanceMessage& request);
+  InstanceMessage Run(const InstanceMessage& request, const InstanceLock::ReplySink& send);
   InstanceMessage Status();
   // Runs fn on the GUI thread and waits for it; false (fn not run) when
   // the desk closes first.

@@ -256,7 +256,10 @@ int RunWindowProgram(int argc, char** argv) {
     if (dlg->Init()) {
       // What building the window freed goes back to the system.
       malloc_trim(0);
-      if (lock) lock->SetRequestHandler([desk](const InstanceMessage& m) { return desk->Handle(m); });
+      if (lock)
+        lock->SetRequestHandler([desk](const InstanceMessage& m, const InstanceLock::ReplySink& send) {
+          return desk->Handle(m, send);
+        });
       rc = qapp.exec();
     } else {
       // The window closes at once (a message was shown); nothing is saved.
