@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
+#include <thread>
 
 #include "cli/cli.h"
 #include "platform/instance_lock.h"
@@ -19,6 +25,65 @@ namespace nimbrel {
 namespace {
 
 using test::WindowProgram;
+
+// Text that one thread writes and another reads while it grows, as
+// nimbrelctl's standard output fills while the window's command runs.
+class SharedText final : public std::streambuf {
+ public:
+  std::string Text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// A hook in the window's GUI thread: once a command of nimbrelctl has
+// started, the first call it makes on the GUI thread (an apply, or the
+// update at its end) is held until `release` says so. While it is held the
+// command cannot end, so whatever nimbrelctl received meanwhile came while
+// the command ran.
+class HoldCommand final : public QObject {
+ public:
+  HoldCommand(QObject& window, const test::LogCapture& log, std::function<bool()> release)
+      : window_(window), log_(log), release_(std::move(release)) {
+    window_.installEventFilter(this);
+  }
+  ~HoldCommand() override { window_.removeEventFilter(this); }
+  bool held() const { return held_; }
+  bool released() const { return released_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (held_ || event->type() != QEvent::MetaCall || !log_.Contains("Command of nimbrelctl: ")) return false;
+    held_ = true;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(released_ = release_()) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+  }
+
+ private:
+  QObject& window_;
+  const test::LogCapture& log_;
+  std::function<bool()> release_;
+  bool held_ = false;
+  bool released_ = false;
+};
 
 struct Beside {
   WindowProgram p;
@@ -42,18 +107,26 @@ struct Beside {
     int code;
     std::string out, err;
   };
-  // nimbrelctl with these words, on the bundled data and the virtual devices.
-  Result Ctl(std::vector<std::string> words, bool simulate = true) {
+  // nimbrelctl with these words, on the bundled data and the virtual devices;
+  // its standard output goes to out_text as it comes.
+  Result Ctl(std::vector<std::string> words, bool simulate = true, SharedText* out_text = nullptr) {
     words.insert(words.begin(), {"--data-dir", (test::SourceDir() / "data").string()});
     if (simulate) words.insert(words.begin(), "--simulate");
-    auto run = std::async(std::launch::async, [words] {
-      std::ostringstream out, err;
+    auto run = std::async(std::launch::async, [words, out_text] {
+      SharedText own;
+      std::ostream out(out_text ? out_text : &own);
+      std::ostringstream err;
       const int code = cli::Main(words, out, err);
-      return Result{code, out.str(), err.str()};
+      return Result{code, (out_text ? out_text : &own)->Text(), err.str()};
     });
     while (run.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) test::Pump();
     test::Pump();
     return run.get();
+  }
+  // A kRun request as nimbrelctl sends it for these words.
+  RunRequest Request(std::vector<std::string> argv) {
+    auto canonical = [](const std::filesystem::path& p) { return std::filesystem::weakly_canonical(p).string(); };
+    return RunRequest{canonical(p.app().szExeDir()), canonical(p.app().szDataDir()), true, false, std::move(argv)};
   }
 
   CDpiDlg* DpiPage() {
@@ -120,6 +193,82 @@ TEST(CommandDesk, RefusesWhatIsNotTheWindowsAndWaitsOutNoDialogForever) {
   // Once it closed, the same command goes through.
   EXPECT_EQ(b.Ctl({"dpi", "set", "1", "3000"}).code, 0);
   EXPECT_EQ(b.p.core().store().Current()->Mouse().mode[mode].dpi[0].nDpiX, 3000);
+}
+
+// The window sends a command's output as the command writes it: "Saved."
+// reaches nimbrelctl while the command still waits for its apply.
+TEST(CommandDesk, OutputReachesNimbrelctlWhileTheCommandRuns) {
+  Beside b;
+  test::LogCapture log;
+  SharedText out;
+  HoldCommand hold(b.p.dlg(), log, [&] { return out.Text() == "Saved.\n"; });
+  const auto r = b.Ctl({"dpi", "set", "1", "2000", "--apply"}, true, &out);
+  EXPECT_TRUE(hold.held());
+  EXPECT_TRUE(hold.released()) << "nimbrelctl had \"" << out.Text() << "\" while the command waited";
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Saved.\nmouse: applied\n");
+}
+
+// --json gives the same bytes whether the window carries a command out or
+// nimbrelctl runs it itself. nimbrelctl runs the listings itself, so the
+// listing is sent to the window here as a forwarded command is.
+TEST(CommandDesk, JsonOutputIsTheSameWithAndWithoutTheWindow) {
+  Beside b;
+  RunRequest request = b.Request({"dpi", "list"});
+  request.json = true;
+  std::string out, err;
+  auto client = std::async(std::launch::async, [&] {
+    FileInstanceLock ctl(b.p.home().path(), "command", "nimbrelctl dpi list");
+    return ctl.Ask(b.p.app().instance_name(), EncodeRunRequest(request), 10000, nullptr,
+                   [&](const InstanceMessage& m) {
+                     const auto c = DecodeOutputChunk(m);
+                     if (c) (c->stream == OutputStream::kOut ? out : err) += c->bytes;
+                     return c.has_value();
+                   });
+  });
+  while (client.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) test::Pump();
+  const auto reply = client.get();
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(DecodeRunReply(*reply));
+  EXPECT_EQ(DecodeRunReply(*reply)->exit_code, 0) << err;
+  const auto own = b.Ctl({"--json", "dpi", "list"});
+  EXPECT_EQ(own.code, 0);
+  EXPECT_NE(out.find("\"levels\""), std::string::npos) << out;
+  EXPECT_EQ(out, own.out);
+  EXPECT_EQ(err, own.err);
+}
+
+// nimbrelctl goes away after the first line (Ctrl-C): the command runs to
+// its end in the window, what it writes later is dropped and logged, and
+// the window serves the next command.
+TEST(CommandDesk, NimbrelctlThatGoesAwayLeavesTheCommandWhole) {
+  Beside b;
+  test::LogCapture log;
+  std::atomic<bool> gone{false};
+  HoldCommand hold(b.p.dlg(), log, [&] { return gone.load(); });
+  auto client = std::async(std::launch::async, [&] {
+    FileInstanceLock ctl(b.p.home().path(), "command", "nimbrelctl dpi set");
+    std::string first;
+    ctl.Ask(b.p.app().instance_name(), EncodeRunRequest(b.Request({"dpi", "set", "1", "2500", "--apply"})), 10000,
+            nullptr, [&](const InstanceMessage& m) {
+              if (const auto c = DecodeOutputChunk(m)) first = c->bytes;
+              return false;  // and the connection closes
+            });
+    gone = true;
+    return first;
+  });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!log.Contains("Command of nimbrelctl dpi set ended; ") && std::chrono::steady_clock::now() < give_up)
+    test::Pump();
+  EXPECT_EQ(client.get(), "Saved.\n");
+  EXPECT_TRUE(hold.held());
+  EXPECT_TRUE(log.Contains("Command of nimbrelctl dpi set, send err=32: the peer went away, the rest of the output is "
+                           "dropped"));
+  const int mode = b.p.core().store().Current()->Mouse().nCurMode;
+  EXPECT_EQ(b.p.core().store().Current()->Mouse().mode[mode].dpi[0].nDpiX, 2500);
+  const auto next = b.Ctl({"dpi", "set", "1", "1000"});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_EQ(b.p.core().store().Current()->Mouse().mode[mode].dpi[0].nDpiX, 1000);
 }
 
 }  // namespace
