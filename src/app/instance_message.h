@@ -16,9 +16,9 @@
 // below before anything is allocated, and every field must lie inside the
 // payload with nothing left over; anything else is malformed and the
 // connection is closed. Both ends come from one build: a message of another
-// version is not read (the peer learns the version from the header). Only a peer of the same user is served (the
-// socket's SO_PEERCRED), and the socket is made with mode 0600 in a private
-// folder.
+// version is not read (the peer learns the version from the header). Only
+// a peer of the same user is served (the socket's SO_PEERCRED), and the
+// socket is made with mode 0600 in a private folder.
 #pragma once
 
 #include <cstddef>

@@ -18,19 +18,13 @@
 #include "platform/instance_lock.h"
 #include "platform/instance_protocol.h"
 #include "platform/queued_replies.h"
+#include "support/instance_wire.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
 namespace {
 
-struct SocketPair {
-  int fd[2] = {-1, -1};
-  SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
-  ~SocketPair() {
-    for (int f : fd)
-      if (f >= 0) ::close(f);
-  }
-};
+using test::SocketPair;
 
 std::vector<std::uint8_t> Payload(const std::vector<std::uint8_t>& body, std::uint32_t length) {
   std::vector<std::uint8_t> m(kInstanceHeaderSize + body.size());
@@ -78,11 +72,8 @@ TEST(InstanceChunks, ChunkOnTheWire) {
        std::nullopt},
   };
   for (const Case& c : cases) {
-    SocketPair s;
-    ASSERT_EQ(::send(s.fd[0], c.bytes.data(), c.bytes.size(), 0), static_cast<ssize_t>(c.bytes.size())) << c.name;
-    ::shutdown(s.fd[0], SHUT_WR);
     InstanceMessage got;
-    ASSERT_EQ(ReadInstanceMessage(s.fd[1], kMaxReplyPayload, 1000, got), c.read) << c.name;
+    ASSERT_EQ(test::ReadSent(c.bytes, kMaxReplyPayload, got), c.read) << c.name;
     if (c.read != InstanceReadStatus::kOk) continue;
     const auto chunk = DecodeOutputChunk(got);
     ASSERT_EQ(chunk.has_value(), c.chunk.has_value()) << c.name;

@@ -14,23 +14,13 @@
 
 #include "base/bytes.h"
 #include "platform/instance_lock.h"
+#include "support/instance_wire.h"
 #include "support/test_support.h"
 
 namespace nimbrel {
 namespace {
 
-// A connected pair of local sockets, closed at the end.
-struct SocketPair {
-  int fd[2] = {-1, -1};
-  SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
-  ~SocketPair() {
-    for (int f : fd)
-      if (f >= 0) ::close(f);
-  }
-  void Send(const std::vector<std::uint8_t>& bytes) {
-    ASSERT_EQ(::send(fd[0], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  }
-};
+using test::SocketPair;
 
 std::vector<std::uint8_t> Header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind,
                                  std::uint32_t length) {
@@ -83,11 +73,8 @@ TEST(InstanceProtocol, MalformedAndOversizeMessagesAreRefusedBeforeAllocating) {
       {"payload cut short", Header(kInstanceMagic, kInstanceProtocolVersion, 4, 100), InstanceReadStatus::kClosed},
   };
   for (const Case& c : cases) {
-    SocketPair s;
-    s.Send(c.bytes);
-    ::shutdown(s.fd[0], SHUT_WR);
     InstanceMessage got;
-    EXPECT_EQ(ReadInstanceMessage(s.fd[1], kMaxRequestPayload, 1000, got), c.want) << c.name;
+    EXPECT_EQ(test::ReadSent(c.bytes, kMaxRequestPayload, got), c.want) << c.name;
   }
 }
 
