@@ -63,6 +63,12 @@ mkdir -p "$WORK/here"
   || { echo "FAIL: keycfg import of a relative file through the window"; cat "$WORK/ctl3.txt"; kill $PID; exit 1; }
 echo "down A 10" | $CTL macro new Piped --from - > "$WORK/ctl4.txt" 2>&1
 if [ $? -ne 2 ]; then echo "FAIL: standard input was sent to the window"; cat "$WORK/ctl4.txt"; kill $PID; exit 1; fi
+# A nimbrelctl whose output pipe closes at once goes away at its first line:
+# the window still carries the command out, and serves the next command
+# (which waits for that one to end).
+$CTL dpi set 1 1000 --apply | true
+$CTL devices > "$WORK/ctl5.txt" 2>&1 \
+  || { echo "FAIL: the window did not serve a command after nimbrelctl went away"; cat "$WORK/ctl5.txt"; kill $PID; exit 1; }
 S0=$(grep -c '^SET 258a:1007' "$WORK/trace.txt" || true)
 $CTL dpi set 1 1200 --apply > "$WORK/ctl.txt" 2>&1 || { echo "FAIL: dpi set"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
 grep -q "^mouse: applied" "$WORK/ctl.txt" || { echo "FAIL: dpi set was not applied"; cat "$WORK/ctl.txt"; kill $PID; exit 1; }
