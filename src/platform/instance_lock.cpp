@@ -131,7 +131,13 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
   for (;;) {
     const Result r = TryAcquire(name);
     if (r != Result::kAlreadyRunning) return r;
-    const auto who = Ask(name, InstanceMessage{InstanceKind::kWho, {}}, kPeerTimeoutMs);
+    AskFailure why;
+    const auto who = Ask(name, InstanceMessage{InstanceKind::kWho, {}}, kPeerTimeoutMs, &why);
+    if (!who && why.other_build) {
+      // It cannot be asked to show its window either.
+      g_pfnLog("Instance lock held by a program of another build (%s)", why.text.c_str());
+      return Result::kAlreadyRunning;
+    }
     if (!who && std::chrono::steady_clock::now() < answer_deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;

@@ -4,7 +4,8 @@
 // instance messages of app/instance_message.h: a second start asks a window
 // to show itself, `nimbrelctl` asks it who it is, for its state, or to carry
 // out a command. Each connection is served on a thread of its own, and only
-// for a peer of the same user.
+// for a peer of the same user; a command's output goes back while it runs,
+// written by a second thread of the connection (QueuedReplies).
 #pragma once
 
 #include <atomic>

@@ -2,12 +2,10 @@
 // the lock passing them on as they come, and a peer that goes away.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
@@ -156,34 +154,24 @@ TEST(InstanceChunks, APeerThatGoesAwayLosesTheRestAndIsLogged) {
 }
 
 // A holder of another build is told apart at once from one that does not
-// answer: it answers in another protocol version.
+// answer: it answers in another protocol version. nimbrelctl says so, and a
+// window start logs it (it cannot ask that holder to show its window).
 TEST(InstanceChunks, AHolderOfAnotherVersionIsNamedAsSuch) {
   test::TempDir dir;
-  const std::string path = (dir / "MUTEX_QX_MS_0001.sock").string();
-  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(server, 1), 0);
-  std::thread old([server] {
-    const int fd = ::accept(server, nullptr, nullptr);
-    std::uint8_t head[kInstanceHeaderSize];
-    [[maybe_unused]] const ssize_t n = ::recv(fd, head, sizeof head, MSG_WAITALL);
-    // A refusal in version 1, as a window of the first protocol sends.
-    std::vector<std::uint8_t> reply = EncodeInstanceMessage({InstanceKind::kRefused, {"another version"}});
-    PutLe16(&reply[4], 1);
-    [[maybe_unused]] const ssize_t w = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-    ::close(fd);
-  });
+  test::OldVersionHolder old(dir.path(), "MUTEX_QX_MS_0001");
+  const std::string said =
+      "it speaks instance protocol version 1, this program version " + std::to_string(kInstanceProtocolVersion);
+
   FileInstanceLock client(dir.path(), "command", "nimbrelctl test");
   FileInstanceLock::AskFailure why;
   EXPECT_FALSE(client.Ask("MUTEX_QX_MS_0001", {InstanceKind::kWho, {}}, 2000, &why));
-  old.join();
-  ::close(server);
   EXPECT_TRUE(why.other_build);
-  EXPECT_EQ(why.text, "it speaks instance protocol version 1, this program version " +
-                          std::to_string(kInstanceProtocolVersion));
+  EXPECT_EQ(why.text, said);
+
+  test::LogCapture log;
+  FileInstanceLock window(dir.path());
+  EXPECT_EQ(window.Acquire("MUTEX_QX_MS_0001"), InstanceLock::Result::kAlreadyRunning);
+  EXPECT_TRUE(log.Contains("Instance lock held by a program of another build (" + said + ")"));
 }
 
 }  // namespace

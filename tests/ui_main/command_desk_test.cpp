@@ -17,6 +17,7 @@
 
 #include "cli/cli.h"
 #include "platform/instance_lock.h"
+#include "support/instance_wire.h"
 #include "ui/mouse/dpi_dlg.h"
 #include "ui/mouse/dpi_grid_dlg.h"
 #include "ui_main/window_fixture.h"
@@ -236,6 +237,29 @@ TEST(CommandDesk, JsonOutputIsTheSameWithAndWithoutTheWindow) {
   EXPECT_NE(out.find("\"levels\""), std::string::npos) << out;
   EXPECT_EQ(out, own.out);
   EXPECT_EQ(err, own.err);
+}
+
+// A window of another build holds the lock: nimbrelctl says so at once,
+// sends it no command, and does not take it for no window.
+TEST(CommandDesk, AWindowOfAnotherBuildIsNamedAndNotAsked) {
+  Beside b;
+  b.lock.Release();
+  Beside::Result edit, status;
+  {
+    test::OldVersionHolder old(b.p.home().path(), b.p.app().instance_name());
+    edit = b.Ctl({"dpi", "set", "1", "2000"});
+    status = b.Ctl({"status"});
+  }
+  ASSERT_EQ(b.lock.Acquire(b.p.app().instance_name()), InstanceLock::Result::kAcquired);
+  const std::string said = "comes from another build (it speaks instance protocol version 1, this program version " +
+                           std::to_string(kInstanceProtocolVersion) + "); ";
+  EXPECT_EQ(edit.code, 1);
+  EXPECT_NE(edit.err.find(said + "use the nimbrelctl of its build, or close it; nothing was done\n"), std::string::npos)
+      << edit.err;
+  EXPECT_EQ(edit.out, "");
+  EXPECT_EQ(status.code, 1);
+  EXPECT_NE(status.err.find(said + "its state cannot be read\n"), std::string::npos) << status.err;
+  EXPECT_EQ(status.out, "");
 }
 
 // nimbrelctl goes away after the first line (Ctrl-C): the command runs to
