@@ -23,7 +23,7 @@ class WindowProgram {
  public:
   // configure runs after the settings were loaded, before the window exists.
   explicit WindowProgram(const std::function<void(CNimbrelApp&)>& configure = {}, bool tray = false,
-                         std::filesystem::path data = {}) {
+                         std::filesystem::path data = {}, WindowOptions wo = {}) {
     App();
     setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home_.path().c_str(), 1);
@@ -35,7 +35,6 @@ class WindowProgram {
     app_ = std::make_unique<CNimbrelApp>(boot_, MakeLinuxAppPlatform(), DefaultStartupHooks(), options);
     app_->InitInstance();
     if (configure) configure(*app_);
-    WindowOptions wo;
     wo.simulate = true;
     core_ = std::make_unique<WindowCore>(*app_, boot_, wo);
     core_->Open();

@@ -163,6 +163,41 @@ TEST(Window, TrayIconOneStartsHiddenOnlyWithATray) {
   }
 }
 
+// Who starts hidden, with which icon: --minimized (the login entry's start)
+// brings its own icon even where TrayIcon gives none; without a tray host
+// the window shows and the log says why.
+TEST(Window, StartHiddenOnlyWithAnIcon) {
+  struct Case {
+    int tray_icon;
+    bool minimized;
+    bool tray_host;
+    bool hidden;
+    bool icon;
+  } cases[] = {
+      {2, false, true, false, false}, {3, false, true, false, true}, {1, false, true, true, true},
+      {2, true, true, true, true},    {3, true, true, true, true},   {2, true, false, false, false},
+      {1, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "TrayIcon " << c.tray_icon << (c.minimized ? " --minimized" : "")
+                                    << (c.tray_host ? " with" : " without") << " a tray host");
+    test::LogCapture log;
+    WindowOptions options;
+    options.minimized = c.minimized;
+    WindowProgram p([&](CNimbrelApp& app) { app.gVar().nTrayIcon = c.tray_icon; }, c.tray_host, {}, options);
+    p.dlg().prompts().redirect = &p.recorder();
+    ASSERT_TRUE(p.Init());
+    EXPECT_EQ(p.dlg().isVisible(), !c.hidden);
+    EXPECT_EQ(p.dlg().HasTray(), c.icon);
+    EXPECT_EQ(log.Contains("no system tray"), (c.tray_icon == 1 || c.minimized) && !c.tray_host);
+    // Opened from the icon, the exit button follows TrayIcon: a --minimized
+    // start with TrayIcon 2 still ends the program there.
+    p.dlg().OnConfig();
+    p.dlg().OnCommandForTour(CNimbrelDlg::kIdExit);
+    EXPECT_EQ(p.dlg().ExitRequested(), !(c.icon && c.tray_icon != 2));
+  }
+}
+
 TEST(Window, ApplyWithTheKeyboardUnplugged) {
   WindowProgram p;
   p.dlg().prompts().redirect = &p.recorder();

@@ -193,13 +193,16 @@ bool CNimbrelDlg::Init() {
   DeviceStatus((found_ & 1) != 0);
   if (g.nMsFw != 0) notify_ = std::make_unique<CNotifyDlg>(services_.skin);
   core.EnsureProfilesIfSwitchKeys();
-  const bool tray_wanted = g.nTrayIcon == 1 || g.nTrayIcon == 3;
-  const bool tray_ok = parts_.tray_available && parts_.tray_available();
-  if (tray_wanted && tray_ok) AddTray();
-  bool start_hidden = g.nTrayIcon == 1 || core.options().minimized;
+  // A start hidden in the tray (TrayIcon 1, or --minimized from the login
+  // entry whatever TrayIcon says) needs the icon: without it the window
+  // could only be reached by starting the program again.
+  const bool minimized = core.options().minimized;
+  bool start_hidden = g.nTrayIcon == 1 || minimized;
+  const bool tray_wanted = g.nTrayIcon == 1 || g.nTrayIcon == 3 || minimized;
+  const bool tray_ok = tray_wanted && parts_.tray_available && parts_.tray_available();
+  if (tray_ok) AddTray();
   if (start_hidden && !tray_ok) {
-    // Without a tray there would be no way to open the window.
-    g_pfnLog("TrayIcon=%d but no system tray: the window shows", g.nTrayIcon);
+    g_pfnLog("TrayIcon=%d%s but no system tray: the window shows", g.nTrayIcon, minimized ? " --minimized" : "");
     start_hidden = false;
   }
   if (start_hidden) {
