@@ -16,6 +16,7 @@
 #include "app/nimbrel_app.h"
 #include "base/log.h"
 #include "devices/device_families.h"
+#include "ui/main/tray_menu_opener.h"
 #include "ui/main/window_core.h"
 #include "ui/main/window_prompts.h"
 #include "ui/main/window_shape.h"

@@ -36,6 +36,7 @@ class CDevList;
 class CNotifyDlg;
 class CProgressDlg;
 class SoundPlayer;
+class TrayMenuOpener;
 class WindowCore;
 class WindowPrompts;
 
@@ -226,6 +227,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::unique_ptr<CNotifyDlg> notify_;
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> tray_menu_;
+  std::unique_ptr<TrayMenuOpener> tray_menu_opener_;
   QAction* autostart_item_ = nullptr;
   QAction* reapply_item_ = nullptr;
   // While shown: the per-user folder, for what others write to the stores.

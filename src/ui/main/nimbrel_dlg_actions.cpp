@@ -23,6 +23,7 @@
 #include "ui/controls/skin_menu.h"
 #include "ui/main/driver_settings_dlg.h"
 #include "ui/main/nimbrel_dlg.h"
+#include "ui/main/tray_menu_opener.h"
 #include "ui/main/window_core.h"
 #include "ui/main/window_prompts.h"
 #include "ui/popups/notify_dlg.h"
@@ -422,8 +423,11 @@ void CNimbrelDlg::AddTray() {
   QObject::connect(config, &QAction::triggered, this, [this] { OnConfig(); });
   QObject::connect(exit, &QAction::triggered, this, [this] { OnExit(); });
   tray_->setContextMenu(tray_menu_.get());
+  tray_menu_opener_ = std::make_unique<TrayMenuOpener>(*tray_menu_);
+  // Every left click opens the window: a second one within the double-click
+  // time arrives as a double click (the window covered again meanwhile).
   QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::Trigger) OnConfig();
+    if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) OnConfig();
   });
   tray_->show();
   tray_->showMessage(Q(app_.pszTitle()), Q(app_.pszTitle()), QSystemTrayIcon::Information, 5000);
