@@ -2,10 +2,12 @@
 # The tray against a real tray host: a virtual X server with trayer (an
 # X system-tray host) docking the icon of the real window program on the
 # virtual devices.
-#   - without a host, a start hidden in the tray shows the window and logs why;
+#   - without a host, a start hidden in the tray shows the window and logs
+#     why; a host started then docks the icon;
 #   - TrayIcon=1 (a copy of the data with that cfg.ini): nothing mapped, the
-#     icon docked in the host; a click on it opens the window, the exit
-#     button hides it and the icon stays; the menu's first entry opens the
+#     icon docked in the host; a click on it opens the window (and raises
+#     it when covered), the exit button hides it and the icon stays; the
+#     menu opens again at once after Escape; its first entry opens the
 #     window, its last ends the program with exit code 0 and the store saved;
 #   - the bundled data (TrayIcon=2) with --minimized: hidden, icon docked,
 #     the menu's exit ends it.
@@ -136,12 +138,12 @@ ends_cleanly() {
   [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
 }
 
-# 1. No tray host: a start hidden in the tray shows the window instead.
+# 1. No tray host yet (a panel that starts after the login entries): a
+# start hidden in the tray shows the window instead and says why; the
+# host that starts then docks the icon.
 start "$DATA" "$WORK/out0.txt" --minimized
 wait_for 100 main_window_shown || fail "without a tray host: the window did not show"
 grep -q "no system tray: the window shows" "$WORK/out0.txt" || fail "without a tray host: the log does not say so"
-kill -TERM "$PID"
-ends_cleanly "without a tray host, SIGTERM"
 echo "no tray host: the window shows, the log says why"
 
 trayer --edge top --align right --widthtype request --height 32 --SetDockType false >"$WORK/trayer.txt" 2>&1 &
@@ -152,6 +154,10 @@ panel_mapped() {
   [ -n "$PANEL" ] && xwininfo -id "$PANEL" | grep -q 'Map State: IsViewable'
 }
 wait_for 100 panel_mapped || { cat "$WORK/trayer.txt"; fail "trayer did not map its panel"; }
+wait_for 100 is_docked || fail "a tray host started later: the icon was not docked"
+kill -TERM "$PID"
+ends_cleanly "started before the tray host, SIGTERM"
+echo "a tray host started later docks the icon"
 
 # Starts hidden in the tray: the icon docked, nothing mapped, nothing said
 # about a missing tray. CASE DATA OUT [ARGS...]

@@ -165,7 +165,8 @@ TEST(Window, TrayIconOneStartsHiddenOnlyWithATray) {
 
 // Who starts hidden, with which icon: --minimized (the login entry's start)
 // brings its own icon even where TrayIcon gives none; without a tray host
-// the window shows and the log says why.
+// the icon waits for one, the window shows and the log says why, and the
+// exit button ends the program (hidden, the window could not be opened).
 TEST(Window, StartHiddenOnlyWithAnIcon) {
   struct Case {
     int tray_icon;
@@ -173,10 +174,11 @@ TEST(Window, StartHiddenOnlyWithAnIcon) {
     bool tray_host;
     bool hidden;
     bool icon;
+    bool exit_button_exits;
   } cases[] = {
-      {2, false, true, false, false}, {3, false, true, false, true}, {1, false, true, true, true},
-      {2, true, true, true, true},    {3, true, true, true, true},   {2, true, false, false, false},
-      {1, false, false, false, false},
+      {2, false, true, false, false, true}, {3, false, true, false, true, false}, {1, false, true, true, true, false},
+      {2, true, true, true, true, true},    {3, true, true, true, true, false},   {2, true, false, false, true, true},
+      {1, false, false, false, true, true}, {3, false, false, false, true, true}, {2, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "TrayIcon " << c.tray_icon << (c.minimized ? " --minimized" : "")
@@ -194,7 +196,8 @@ TEST(Window, StartHiddenOnlyWithAnIcon) {
     // start with TrayIcon 2 still ends the program there.
     p.dlg().OnConfig();
     p.dlg().OnCommandForTour(CNimbrelDlg::kIdExit);
-    EXPECT_EQ(p.dlg().ExitRequested(), !(c.icon && c.tray_icon != 2));
+    EXPECT_EQ(p.dlg().ExitRequested(), c.exit_button_exits);
+    EXPECT_EQ(p.dlg().isVisible(), c.exit_button_exits);
   }
 }
 

@@ -200,9 +200,10 @@ bool CNimbrelDlg::Init() {
   const bool minimized = core.options().minimized;
   bool start_hidden = g.nTrayIcon == 1 || minimized;
   const bool tray_wanted = g.nTrayIcon == 1 || g.nTrayIcon == 3 || minimized;
-  const bool tray_ok = tray_wanted && parts_.tray_available && parts_.tray_available();
-  if (tray_ok) AddTray();
-  if (start_hidden && !tray_ok) {
+  // The icon is added whether a tray host runs now or not: one that starts
+  // later (a panel starting after the login entries) docks it then.
+  if (tray_wanted) AddTray();
+  if (start_hidden && !TrayHostRuns()) {
     g_pfnLog("TrayIcon=%d%s but no system tray: the window shows", g.nTrayIcon, minimized ? " --minimized" : "");
     start_hidden = false;
   }

@@ -193,6 +193,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void ShowMessage(const std::string& text);
   void FinishExit();
   void AddTray();
+  // The icon exists and a tray host shows it: the window hidden can be
+  // opened again.
+  bool TrayHostRuns() const;
   void OpenProfileSelectorMenu();
   void OpenProfileMenu();
   void RunEdit(const std::function<EditResult(ProfileEditor&)>& op, EditResult& out);

@@ -122,8 +122,10 @@ void CNimbrelDlg::OnCommand(int id) {
     case kIdExit: {
       const ProfileRecord* pro = services_.store ? services_.store->Current() : nullptr;
       if (pro && !pro->SoundPath().empty() && app_.gVar().nPlaySound && parts_.sound) parts_.sound->Stop();
+      // Hidden while no tray host shows the icon, the window could not be
+      // opened again: then the button ends the program.
       const int tray = app_.gVar().nTrayIcon;
-      if ((tray == 1 || tray == 3) && tray_ != nullptr) {
+      if ((tray == 1 || tray == 3) && TrayHostRuns()) {
         hide();
         return;
       }
@@ -430,7 +432,9 @@ void CNimbrelDlg::AddTray() {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) OnConfig();
   });
   tray_->show();
-  tray_->showMessage(Q(app_.pszTitle()), Q(app_.pszTitle()), QSystemTrayIcon::Information, 5000);
+  // The balloon points at the docked icon; without a host it has none.
+  if (TrayHostRuns())
+    tray_->showMessage(Q(app_.pszTitle()), Q(app_.pszTitle()), QSystemTrayIcon::Information, 5000);
 }
 
 void CNimbrelDlg::RefreshTrayChecks() {
@@ -499,7 +503,11 @@ void CNimbrelDlg::OnConfig() {
 }
 
 void CNimbrelDlg::HideMainWindow() {
-  if (tray_) hide();
+  if (TrayHostRuns()) hide();
+}
+
+bool CNimbrelDlg::TrayHostRuns() const {
+  return tray_ != nullptr && parts_.tray_available && parts_.tray_available();
 }
 
 void CNimbrelDlg::OnExit() {
