@@ -28,9 +28,11 @@ class CommandHost {
   // flags on the host's apply thread of the device and waits for it.
   // dpi_levels: the mouse's current DPI level per mode as the command left
   // them (the host's mouse takes them before the apply); reset marks the
-  // model for a full reset. None when the device is not configured.
+  // model for a full reset; progress: the command's progress window (none:
+  // the request is quiet). None when the device is not configured.
   virtual std::optional<ApplyOutcome> Apply(DeviceRole device, ApplyFlags flags, bool reset,
-                                            const std::array<int, mouse::kModeCount>* dpi_levels) = 0;
+                                            const std::array<int, mouse::kModeCount>* dpi_levels,
+                                            ProgressWindows* progress) = 0;
   // Sets the mouse to mode index m as the mode buttons do; false when the
   // mouse did not take it (or there is none).
   virtual bool SendMode(int m) = 0;

@@ -80,7 +80,7 @@ std::optional<ApplyOutcome> DeviceApply::Run(DeviceRole device, ApplyFlags flags
     // What the command changed is saved by now.
     session_.ReleaseStoreLock();
     return host_->Apply(device, flags, reset,
-                        device == DeviceRole::kMouse ? &session_.mouse_state().g_nCurDpiLevel : nullptr);
+                        device == DeviceRole::kMouse ? &session_.mouse_state().g_nCurDpiLevel : nullptr, progress);
   }
   Open(device);
   CHidDev* model = Model(device);

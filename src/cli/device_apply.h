@@ -69,8 +69,10 @@ class DeviceApply {
 
   // Runs one request with these flags on the device's apply thread and
   // waits for it (beside a window: on the window's, after giving up the
-  // store lock, so that the window can take in what the command saved) (opening the device first when it was not); progress goes to `progress` (none: no progress window,
-  // as for every quiet request). None when the device is not configured.
+  // store lock, so that the window can take in what the command saved)
+  // (opening the device first when it was not); progress goes to
+  // `progress`, beside a window too (none: no progress window, as for
+  // every quiet request). None when the device is not configured.
   std::optional<ApplyOutcome> Run(DeviceRole device, ApplyFlags flags, bool reset = false,
                                   ProgressWindows* progress = nullptr);
 

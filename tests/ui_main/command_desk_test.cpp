@@ -239,6 +239,23 @@ TEST(CommandDesk, JsonOutputIsTheSameWithAndWithoutTheWindow) {
   EXPECT_EQ(err, own.err);
 }
 
+// An apply carried out by the window shows the same progress bar, as it
+// goes, as one nimbrelctl runs itself: the window's progress pop-up stays
+// shut, the user is at the terminal.
+TEST(CommandDesk, ApplyShowsTheSameProgressWithAndWithoutTheWindow) {
+  Beside b;
+  const auto forwarded = b.Ctl({"apply", "--device", "mouse"});
+  b.lock.Release();
+  const auto own = b.Ctl({"apply", "--device", "mouse"});
+  ASSERT_EQ(b.lock.Acquire(b.p.app().instance_name()), InstanceLock::Result::kAcquired);
+  EXPECT_EQ(forwarded.code, 0) << forwarded.err;
+  EXPECT_EQ(forwarded.out, "mouse: applied\n");
+  EXPECT_NE(forwarded.err.find("] 100%\n"), std::string::npos) << forwarded.err;
+  EXPECT_EQ(forwarded.out, own.out);
+  EXPECT_EQ(forwarded.err, own.err);
+  EXPECT_EQ(b.p.dlg().FindProgressWindow(), nullptr);
+}
+
 // A window of another build holds the lock: nimbrelctl says so at once,
 // sends it no command, and does not take it for no window.
 TEST(CommandDesk, AWindowOfAnotherBuildIsNamedAndNotAsked) {

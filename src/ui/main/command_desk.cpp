@@ -181,9 +181,13 @@ std::optional<MouseDeviceState> CommandDesk::MouseState() {
 }
 
 std::optional<ApplyOutcome> CommandDesk::Apply(DeviceRole device, ApplyFlags flags, bool reset,
-                                               const std::array<int, mouse::kModeCount>* dpi_levels) {
+                                               const std::array<int, mouse::kModeCount>* dpi_levels,
+                                               ProgressWindows* progress) {
   ApplyRequest* block = nullptr;
   std::uint64_t ticket = 0;
+  // The user is at the terminal, not at the window: the apply's progress
+  // goes to the command's progress bar, never to a pop-up of the window.
+  EventSink* bar = progress != nullptr ? progress->FindProgressWindow() : nullptr;
   const bool ok = OnGui([&] {
     DeviceHub* hub = core_.hub();
     if (hub == nullptr || (block = hub->Block(device)) == nullptr) return;
@@ -194,15 +198,19 @@ std::optional<ApplyOutcome> CommandDesk::Apply(DeviceRole device, ApplyFlags fla
       hub->MouseState()->g_nCurDpiLevel = *dpi_levels;
     CHidDev* model = hub->Models().Get(device);
     if (reset && model) model->m_bReset = 1;
-    // Quiet: the user is at the terminal, not at the window.
-    ticket = hub->RequestApply(device, flags.Quiet());
+    dlg_.SetCommandProgress(bar);
+    ticket = hub->RequestApply(device, bar != nullptr ? flags : flags.Quiet());
+    if (ticket == 0) dlg_.SetCommandProgress(nullptr);
   });
   if (!ok) return ApplyOutcome::kStopped;
   if (block == nullptr) return std::nullopt;
   if (ticket == 0) return ApplyOutcome::kStopped;
   // The block lives as long as the hub, which the window stops only after
   // Close has waited for this command.
-  return block->WaitFor(ticket);
+  const ApplyOutcome outcome = block->WaitFor(ticket);
+  // The bar is the command's: no later apply finds it.
+  if (bar != nullptr) dlg_.SetCommandProgress(nullptr);
+  return outcome;
 }
 
 bool CommandDesk::SendMode(int m) {

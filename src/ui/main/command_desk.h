@@ -46,7 +46,8 @@ class CommandDesk final : public cli::CommandHost {
   // CommandHost, on the command's thread.
   std::optional<MouseDeviceState> MouseState() override;
   std::optional<ApplyOutcome> Apply(DeviceRole device, ApplyFlags flags, bool reset,
-                                    const std::array<int, mouse::kModeCount>* dpi_levels) override;
+                                    const std::array<int, mouse::kModeCount>* dpi_levels,
+                                    ProgressWindows* progress) override;
   bool SendMode(int m) override;
   void ReapplyChanged(bool on) override;
   std::vector<cli::WindowDevice> Devices() override;

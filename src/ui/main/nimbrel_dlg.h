@@ -158,8 +158,13 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   void ExitProgram() override { OnExit(); }
   void HideMainWindow() override;
 
-  // ProgressWindows (any thread).
+  // ProgressWindows (any thread): the progress pop-up while one is open,
+  // else the progress bar of a command of nimbrelctl that the window
+  // carries out (SetCommandProgress), else none.
   EventSink* FindProgressWindow() override;
+  // The progress bar of the command whose apply runs now; nullptr when it
+  // ended. Any thread.
+  void SetCommandProgress(EventSink* bar);
 
  protected:
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -271,6 +276,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   std::mutex progress_mutex_;
   QPointer<CProgressDlg> progress_;
   ProgressSink progress_sink_;
+  std::atomic<EventSink*> command_progress_{nullptr};
   // Watchers of the applies that progress pop-ups show (joined when done,
   // and all at the end, after the apply threads stopped).
   struct Watcher {

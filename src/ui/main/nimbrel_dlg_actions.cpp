@@ -183,8 +183,11 @@ void CNimbrelDlg::OnEvent(const Event& event) {
 }
 
 EventSink* CNimbrelDlg::FindProgressWindow() {
-  return progress_sink_.Open() ? &progress_sink_ : nullptr;
+  if (progress_sink_.Open()) return &progress_sink_;
+  return command_progress_.load();
 }
+
+void CNimbrelDlg::SetCommandProgress(EventSink* bar) { command_progress_.store(bar); }
 
 bool CNimbrelDlg::RunProgress(DeviceRole device, const std::function<std::uint64_t()>& request) {
   DeviceHub* hub = parts_.core->hub();
