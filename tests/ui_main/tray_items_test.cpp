@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/lang_options.h"
 #include "base/ini_file.h"
@@ -62,6 +65,27 @@ TEST(TrayItems, ReapplyOnPlugInIsSavedAndTheHubFollows) {
   p.dlg().ReapplyChanged(false);
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(p.core().hub()->ReapplyOnArrival());
+}
+
+// The menu is built once: a language switch in the driver settings gives
+// its entries and the tip the new texts.
+TEST(TrayItems, EntriesFollowTheLanguage) {
+  test::WindowProgram p([](CNimbrelApp& app) { app.gVar().nTrayIcon = 3; }, true);
+  p.dlg().prompts().redirect = &p.recorder();
+  ASSERT_TRUE(p.Init());
+  auto entries = [&] {
+    std::vector<std::string> texts;
+    for (QAction* a : p.dlg().TrayMenu()->actions())
+      if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+    return texts;
+  };
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Open settings", "Start at login",
+                                                 "Send the profile again on plug-in", "Exit"}));
+  ASSERT_GE(p.app().gVar().languages.size(), 2U);
+  p.app().gVar().nLangIndex = 1;
+  p.dlg().ReloadTexts();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Einstellungen öffnen", "Bei der Anmeldung starten",
+                                                 "Profil beim Einstecken erneut senden", "Beenden"}));
 }
 
 }  // namespace

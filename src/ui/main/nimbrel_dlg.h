@@ -139,6 +139,7 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   // The tray menu's check items (none without a tray).
   QAction* AutostartItem() const { return autostart_item_; }
   QAction* ReapplyItem() const { return reapply_item_; }
+  QMenu* TrayMenu() const { return tray_menu_.get(); }
   // Takes in what others wrote to the stores, and shows it when anything
   // came in (the window's own unsaved changes are kept).
   void TakeInStore();
@@ -208,6 +209,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   // failure is shown.
   void SaveStore();
   void RefreshTrayChecks();
+  // The tip and the menu's entries in the language of the texts (at the
+  // start and after a language switch).
+  void RetextTray();
   void SetAutostartByUser(bool on);
   void SetReapplyByUser(bool on);
   // Takes in the stores when others changed them and nothing holds on to
@@ -236,6 +240,8 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   QSystemTrayIcon* tray_ = nullptr;
   std::unique_ptr<QMenu> tray_menu_;
   std::unique_ptr<TrayMenuOpener> tray_menu_opener_;
+  QAction* config_item_ = nullptr;
+  QAction* exit_item_ = nullptr;
   QAction* autostart_item_ = nullptr;
   QAction* reapply_item_ = nullptr;
   // While shown: the per-user folder, for what others write to the stores.

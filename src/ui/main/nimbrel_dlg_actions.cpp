@@ -409,13 +409,12 @@ void CNimbrelDlg::OpenLink(int i) {
 
 void CNimbrelDlg::AddTray() {
   tray_ = new QSystemTrayIcon(windowIcon(), this);
-  tray_->setToolTip(Q(app_.pszTitle()));
   tray_menu_ = std::make_unique<QMenu>();
-  QAction* config = tray_menu_->addAction(Q(app_.texts().Text("tc_config")));
+  config_item_ = tray_menu_->addAction(QString());
   tray_menu_->addSeparator();
-  autostart_item_ = tray_menu_->addAction(Q(app_.texts().Text("tc_autostart")));
+  autostart_item_ = tray_menu_->addAction(QString());
   autostart_item_->setCheckable(true);
-  reapply_item_ = tray_menu_->addAction(Q(app_.texts().Text("tc_reapply")));
+  reapply_item_ = tray_menu_->addAction(QString());
   reapply_item_->setCheckable(true);
   QObject::connect(autostart_item_, &QAction::triggered, this, [this](bool on) { SetAutostartByUser(on); });
   QObject::connect(reapply_item_, &QAction::triggered, this, [this](bool on) { SetReapplyByUser(on); });
@@ -424,9 +423,10 @@ void CNimbrelDlg::AddTray() {
   QObject::connect(tray_menu_.get(), &QMenu::aboutToShow, this, [this] { RefreshTrayChecks(); });
   RefreshTrayChecks();
   tray_menu_->addSeparator();
-  QAction* exit = tray_menu_->addAction(Q(app_.texts().Text("tc_exit")));
-  QObject::connect(config, &QAction::triggered, this, [this] { OnConfig(); });
-  QObject::connect(exit, &QAction::triggered, this, [this] { OnExit(); });
+  exit_item_ = tray_menu_->addAction(QString());
+  RetextTray();
+  QObject::connect(config_item_, &QAction::triggered, this, [this] { OnConfig(); });
+  QObject::connect(exit_item_, &QAction::triggered, this, [this] { OnExit(); });
   tray_->setContextMenu(tray_menu_.get());
   tray_menu_opener_ = std::make_unique<TrayMenuOpener>(*tray_menu_);
   // Every left click opens the window: a second one within the double-click
@@ -438,6 +438,15 @@ void CNimbrelDlg::AddTray() {
   // The balloon points at the docked icon; without a host it has none.
   if (TrayHostRuns())
     tray_->showMessage(Q(app_.pszTitle()), Q(app_.pszTitle()), QSystemTrayIcon::Information, 5000);
+}
+
+void CNimbrelDlg::RetextTray() {
+  if (!tray_) return;
+  tray_->setToolTip(Q(app_.pszTitle()));
+  config_item_->setText(Q(app_.texts().Text("tc_config")));
+  autostart_item_->setText(Q(app_.texts().Text("tc_autostart")));
+  reapply_item_->setText(Q(app_.texts().Text("tc_reapply")));
+  exit_item_->setText(Q(app_.texts().Text("tc_exit")));
 }
 
 void CNimbrelDlg::RefreshTrayChecks() {

@@ -190,7 +190,7 @@ void CNimbrelDlg::ReloadTexts() {
   for (CPage* p : AllPages()) p->UpdateTexts();
   RefreshModeButtons();
   OpenHeaderAt(nOpenHeader);
-  if (tray_) tray_->setToolTip(Q(app_.pszTitle()));
+  RetextTray();
   update();
 }
 
