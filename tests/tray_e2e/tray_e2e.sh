@@ -9,8 +9,9 @@
 #     it when covered), the exit button hides it and the icon stays; the
 #     menu opens again at once after Escape; its first entry opens the
 #     window, its last ends the program with exit code 0 and the store saved;
-#   - the bundled data (TrayIcon=2) with --minimized: hidden, icon docked,
-#     the menu's exit ends it.
+#   - the bundled data (TrayIcon=2) with --minimized: hidden, icon docked;
+#     the menu's exit ends it and leaves the store as it was; a second
+#     start shows the window.
 #
 #   tray_e2e.sh BIN_DIR DATA_DIR
 # Exit 77 (skipped) when Xvfb, xdotool, trayer or a tool of x11-utils is missing.
@@ -255,7 +256,19 @@ grep -q '^TrayIcon=2' "$DATA/cfg.ini" || fail "the bundled cfg.ini no longer say
 BEFORE=$(cksum <"$STORE")
 starts_in_tray "--minimized" "$DATA" "$WORK/out2.txt" --minimized
 menu_keys Up Return
-ends_cleanly "--minimized, the tray menu's exit"
+ends_cleanly "--minimized, never opened, the tray menu's exit"
 [ "$(cksum <"$STORE")" = "$BEFORE" ] || fail "--minimized, never opened: the store changed at exit"
-echo "--minimized: the tray menu's exit ends the program, the store as it was"
+echo "--minimized, never opened: the tray menu's exit ends the program, the store as it was"
+
+starts_in_tray "--minimized" "$DATA" "$WORK/out3.txt" --minimized
+# A second start asks this one to show its window, as a click on the icon.
+"$BIN/nimbrel" --data-dir "$DATA" --simulate >"$WORK/out-second.txt" 2>&1 || fail "the second start: exit code $?"
+grep -q "already running" "$WORK/out-second.txt" || fail "the second start did not find the first"
+wait_for 100 main_window_shown || fail "a second start did not show the window hidden in the tray"
+echo "--minimized: a second start shows the window"
+rm -f "$STORE"
+menu_keys Up Return
+ends_cleanly "--minimized, the tray menu's exit"
+[ -s "$STORE" ] || fail "--minimized: the store was not saved at exit"
+echo "--minimized: the tray menu's exit ends the program, store saved"
 echo "PASS"
