@@ -11,7 +11,7 @@ NIMBREL_PACKAGES=(
   qt6-base-dev libxkbcommon-dev libasound2-dev libglib2.0-dev gsettings-desktop-schemas
   clang libclang-rt-14-dev
   qemu-system-x86 busybox-static cpio kmod
-  xvfb xauth xdotool x11-utils trayer
+  xvfb xauth xdotool x11-utils trayer zlib1g-dev
   desktop-file-utils appstream dbus-daemon
 )
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include "base/log.h"
 
@@ -144,6 +145,25 @@ bool XkbKeyboardLayout::Compile(const XkbLayoutNames& names) {
 
 std::unique_ptr<KeyboardLayout> XkbKeyboardLayout::ForUser() {
   return std::make_unique<XkbKeyboardLayout>(UserLayoutNames());
+}
+
+namespace {
+
+// Answers with the layout compiled by a task started at construction; the
+// task's thread is joined when this goes.
+class LayoutCompiledAside : public KeyboardLayout {
+ public:
+  LayoutCompiledAside() : layout_(std::async(std::launch::async, &XkbKeyboardLayout::ForUser).share()) {}
+  std::string CharacterOf(std::uint8_t vk) const override { return layout_.get()->CharacterOf(vk); }
+
+ private:
+  std::shared_future<std::unique_ptr<KeyboardLayout>> layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyboardLayout> XkbKeyboardLayout::ForUserCompiledAside() {
+  return std::make_unique<LayoutCompiledAside>();
 }
 
 std::string XkbKeyboardLayout::CharacterOf(std::uint8_t vk) const { return characters_[vk]; }

@@ -34,6 +34,10 @@ class XkbKeyboardLayout : public KeyboardLayout {
 
   // The user's layout (UserLayoutNames()).
   static std::unique_ptr<KeyboardLayout> ForUser();
+  // The same, compiled on a thread of its own (compiling a keymap takes some
+  // milliseconds, which a window would spend before it first shows); the
+  // first question waits until it is ready.
+  static std::unique_ptr<KeyboardLayout> ForUserCompiledAside();
 
   std::string CharacterOf(std::uint8_t vk) const override;
   // The layout whose keymap answers ("" when the built-in table does).

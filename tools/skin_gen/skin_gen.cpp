@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "png_writer.h"
 
 namespace fs = std::filesystem;
 using nimbrel::IniFile;
@@ -170,9 +171,16 @@ class Generator {
 void Generator::Save(const std::string& name, const QImage& img, const std::string& user, const char* format) {
   const fs::path path = dir_ / name;
   fs::create_directories(path.parent_path());
-  QImage out = img;
-  if (std::string(format) == "BMP") out = img.convertToFormat(QImage::Format_RGB888);
-  if (!out.save(QString::fromStdString(path.string()), format)) {
+  bool written = false;
+  if (std::string(format) == "PNG") {
+    const QByteArray png = skingen::EncodeFastPng(img);
+    QFile file(QString::fromStdString(path.string()));
+    written = !png.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+  } else {
+    const QImage out = std::string(format) == "BMP" ? img.convertToFormat(QImage::Format_RGB888) : img;
+    written = out.save(QString::fromStdString(path.string()), format);
+  }
+  if (!written) {
     std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
     std::exit(1);
   }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "base/file_io.h"
 #include "base/log.h"
 #include "descriptions/settings_loader.h"
+#include "ui/controls/page_backdrop.h"
 
 namespace nimbrel {
 
@@ -45,6 +47,9 @@ namespace {
 
 // The images read while a SkinImageCache lives, by path; null when none does.
 std::unique_ptr<std::unordered_map<std::string, QImage>> g_image_cache;
+// The images its reader thread decodes, by path. Filled before that thread
+// starts and only read afterwards; each future is set by the reader.
+std::unordered_map<std::string, std::shared_future<QImage>> g_prefetched;
 
 QImage ReadImageFile(const fs::path& path) {
   std::error_code ec;
@@ -75,14 +80,34 @@ SkinImageCache::SkinImageCache() : outermost_(g_image_cache == nullptr) {
 
 SkinImageCache::~SkinImageCache() {
   if (!outermost_) return;
+  if (reader_.joinable()) {
+    reader_.request_stop();
+    reader_.join();
+  }
+  g_prefetched.clear();
   g_image_cache.reset();
+}
+
+void SkinImageCache::Prefetch(std::vector<fs::path> files) {
+  if (!outermost_ || reader_.joinable()) return;
+  std::vector<std::promise<QImage>> results(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    g_prefetched.try_emplace(files[i].string(), results[i].get_future().share());
+  reader_ = std::jthread([files = std::move(files), results = std::move(results)](std::stop_token stop) mutable {
+    // A cache that ends early stops the reading; nothing waits for the rest.
+    for (std::size_t i = 0; i < files.size(); ++i)
+      results[i].set_value(stop.stop_requested() ? QImage() : ReadImageFile(files[i]));
+  });
 }
 
 QImage LoadImageFile(const fs::path& folder, std::string_view name) {
   const fs::path path = SkinPath(folder, name);
   if (!g_image_cache) return ReadImageFile(path);
   const auto [it, inserted] = g_image_cache->try_emplace(path.string());
-  if (inserted) it->second = ReadImageFile(path);
+  if (inserted) {
+    const auto prefetched = g_prefetched.find(path.string());
+    it->second = prefetched != g_prefetched.end() ? prefetched->second.get() : ReadImageFile(path);
+  }
   return it->second;
 }
 
@@ -151,9 +176,7 @@ void CenterOverParent(QWidget* window, int width, int height) {
 }
 
 QImage PageBackground(const SkinContext& ctx, const QImage& main_background, const QRect& page_rect) {
-  const Colour colour = ctx.settings ? ctx.settings->clrPopWndBkg : Rgb(6, 6, 7);
-  const int alpha = ctx.settings ? ctx.settings->nPopWndTrans : 255;
-  return CropBackground(main_background, page_rect, colour, alpha);
+  return PageBackdrop(ctx, main_background, page_rect).Image();
 }
 
 QColor ToQColor(Colour colour) {

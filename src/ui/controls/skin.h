@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "descriptions/global_settings.h"
 
@@ -57,8 +59,16 @@ class SkinImageCache {
   SkinImageCache(const SkinImageCache&) = delete;
   SkinImageCache& operator=(const SkinImageCache&) = delete;
 
+  // Starts decoding these files (full paths) on a thread of its own, in
+  // this order, while the GUI thread goes on building; a load of one of
+  // them takes what that thread read, waiting for it when it is not done
+  // yet. For the large images a window needs first: two cores decode them
+  // side by side. Once per cache, and only by the outermost one.
+  void Prefetch(std::vector<std::filesystem::path> files);
+
  private:
   bool outermost_;
+  std::jthread reader_;
 };
 
 // From the skin folder ("%s%s" with GetSkinDir).

@@ -51,9 +51,8 @@ CKeyMsDlg::~CKeyMsDlg() = default;
 
 void CKeyMsDlg::ReloadSkin() {
   const SkinContext& ctx = services().skin;
-  const QImage main = LoadSkinImage(ctx, "main_nr.png");
   const QRect page = geometry().isValid() && width() > 1 ? geometry() : QRect(0, 0, 1, 1);
-  bkg_ = PageBackground(ctx, main, page);
+  bkg_ = PageBackdrop::OverMainBackground(ctx, page);
   for (int i = 0; i < kKeys; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "mouse\\number%01d.png", i + 1);
@@ -439,17 +438,9 @@ void CKeyMsDlg::TrackHover() {
 void CKeyMsDlg::showEvent(QShowEvent*) { hover_timer_.start(); }
 void CKeyMsDlg::hideEvent(QHideEvent*) { hover_timer_.stop(); }
 
-// The window sizes the page after building it, while the skin's images are
-// still at hand (a paint would have to read the main background again).
-void CKeyMsDlg::resizeEvent(QResizeEvent*) {
-  if (bkg_.size() == size()) return;
-  const QImage main = LoadSkinImage(services().skin, "main_nr.png");
-  bkg_ = PageBackground(services().skin, main, geometry());
-}
-
 void CKeyMsDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (!bkg_.isNull()) p.drawImage(0, 0, bkg_);
+  bkg_.MovedTo(geometry()).Paint(p);  // wherever the window has placed the page
   for (int i = 0; i < kKeys; ++i) {
     const CPngBtn* b = buttons_[static_cast<std::size_t>(i)];
     const QImage& num = numbers_[static_cast<std::size_t>(i)];

@@ -16,6 +16,7 @@
 #include "descriptions/device_descriptions.h"
 #include "model/key_context.h"
 #include "model/macro_lookup.h"
+#include "ui/controls/page_backdrop.h"
 #include "ui/controls/png_btn.h"
 #include "ui/keys/key_popups.h"
 #include "ui/main/page.h"
@@ -75,7 +76,6 @@ class CKeyMsDlg : public CPage {
  protected:
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
   void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
 
@@ -99,7 +99,7 @@ class CKeyMsDlg : public CPage {
   std::array<CPngBtn*, kKeys> buttons_{};
   std::array<CPngBtn*, kRadios> radios_{};
   std::array<QImage, kKeys> numbers_;
-  QImage bkg_;
+  PageBackdrop bkg_;
   bool mouse_present_ = false;
   bool mouse_connected_ = false;
   bool modal_open_ = false;

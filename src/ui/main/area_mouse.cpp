@@ -112,6 +112,10 @@ void Click(CPngBtn* b) {
 
 }  // namespace
 
+std::vector<std::filesystem::path> MouseAreaImageFiles(const SkinContext& ctx) {
+  return CKeyMarkDlg::PictureFiles(ctx);
+}
+
 std::unique_ptr<Area> MakeMouseArea(const AreaContext& ctx) {
   if (!ctx.services || !ctx.services->gVar || ctx.services->gVar->nMsFw == 0 || !ctx.services->desc) return nullptr;
   return std::make_unique<MouseArea>(ctx);

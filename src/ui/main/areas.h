@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -138,6 +139,8 @@ class Area {
 
 std::unique_ptr<Area> MakeKeysArea(const AreaContext& ctx);
 std::unique_ptr<Area> MakeMouseArea(const AreaContext& ctx);
+// The large images the mouse area is built from.
+std::vector<std::filesystem::path> MouseAreaImageFiles(const SkinContext& ctx);
 std::unique_ptr<Area> MakeKeyboardArea(const AreaContext& ctx);
 
 // The tour of each area (nimbrel --tour DIR): registers the windows and

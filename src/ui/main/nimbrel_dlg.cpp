@@ -216,6 +216,12 @@ bool CNimbrelDlg::Init() {
   return true;
 }
 
+std::vector<std::filesystem::path> CNimbrelDlg::FirstImageFiles(const SkinContext& ctx) {
+  std::vector<std::filesystem::path> files{SkinPath(ctx.skin_dir, "main_nr.png")};
+  for (auto& file : MouseAreaImageFiles(ctx)) files.push_back(std::move(file));
+  return files;
+}
+
 bool CNimbrelDlg::BuildFromSkin() {
   const GlobalSettings& g = app_.gVar();
   services_.skin = MakeSkinContext(g, app_.szExeDir(), parts_.prompts);

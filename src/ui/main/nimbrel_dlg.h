@@ -71,6 +71,9 @@ class CNimbrelDlg : public MessageWidget, public DeviceEventView, public Progres
   // order of the start-up); false when the window must close at once (a
   // message was shown, or the skin is missing).
   bool Init();
+  // The large images Init reads first (the background, the mouse picture),
+  // for reading them ahead while the program sets up the rest.
+  static std::vector<std::filesystem::path> FirstImageFiles(const SkinContext& ctx);
   // Builds (again) everything from the skin folder.
   bool BuildFromSkin();
   void ReloadSkin();

@@ -15,7 +15,7 @@ namespace nimbrel {
 
 WindowCore::WindowCore(CNimbrelApp& app, UserPrompts& prompts, const WindowOptions& options)
     : app_(app), prompts_(prompts), options_(options) {
-  layout_ = XkbKeyboardLayout::ForUser();
+  layout_ = XkbKeyboardLayout::ForUserCompiledAside();
   sensor_ = std::make_unique<CurrentSensorLookup>(app.descriptions());
   keys_.settings = &app.gVar();
   keys_.texts = TextsOf(app.texts());

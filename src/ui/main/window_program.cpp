@@ -18,12 +18,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "app/nimbrel_app.h"
 #include "base/log.h"
 #include "platform/alsa_sound_player.h"
 #include "platform/app_platform.h"
 #include "platform/instance_lock.h"
+#include "ui/controls/skin.h"
 #include "ui/main/boot_prompts.h"
 #include "ui/main/command_desk.h"
 #include "ui/main/nimbrel_dlg.h"
@@ -205,6 +207,10 @@ int RunWindowProgram(int argc, char** argv) {
   app.SetMainWndCreated();
   int rc = 0;
   {
+    // The window's large images are decoded on a second thread while the
+    // rest of the program is set up; the window takes them when it is built.
+    std::optional<SkinImageCache> first_images(std::in_place);
+    first_images->Prefetch(CNimbrelDlg::FirstImageFiles(MakeSkinContext(app.gVar(), app.szExeDir(), nullptr)));
     // The private font, when the settings name one.
     const GlobalSettings& g = app.gVar();
     if (!g.szFontName.empty()) {
@@ -253,7 +259,9 @@ int RunWindowProgram(int argc, char** argv) {
     // Commands of nimbrelctl beside the window, once it is ready for them
     // (until then they are answered that the window is starting).
     auto desk = std::make_shared<CommandDesk>(*dlg, core, app);
-    if (dlg->Init()) {
+    const bool built = dlg->Init();
+    first_images.reset();
+    if (built) {
       // What building the window freed goes back to the system.
       malloc_trim(0);
       if (lock)

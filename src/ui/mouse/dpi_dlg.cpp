@@ -87,7 +87,8 @@ void CDpiDlg::Build() {
   const int gap = sensor ? std::clamp(sensor->nDPIH, 0, 60) : 10;
   layout_ = ComputeLayout(nDM, gap, bXYCapable);
   setFixedSize(kWidth, layout_.height);
-  background_ = MousePageBackground(s, QRect(at_, size()));
+  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  const QImage background = backdrop_.Image();  // what the controls cut theirs from
   thumb_ = LoadSkinImage(s.skin, "mouse\\slider.png");
   dot_ = LoadSkinImage(s.skin, "bar_dot.png");
   if (dot_.width() == 0) dot_ = QImage();
@@ -97,7 +98,7 @@ void CDpiDlg::Build() {
     const int n = static_cast<int>(values_.size());
     const std::int32_t first_default = sensor ? sensor->dpi[0] : values_.front();
     auto make_slider = [&](int id, const QRect& r) {
-      CPngSliderBar* bar = CreateDpiSliderBar(s.skin, this, background_, thumb_, dot_, 1, n, id, 0, r);
+      CPngSliderBar* bar = CreateDpiSliderBar(s.skin, this, background, thumb_, dot_, 1, n, id, 0, r);
       if (!bar) return bar;
       std::vector<int> pos(static_cast<std::size_t>(n));
       if (average_scale_on_bar(r.height(), kSliderMargin, n, pos, s.prompts) != n && s.prompts)
@@ -122,10 +123,10 @@ void CDpiDlg::Build() {
       r.swatch->setVisible(shown && ms.ShowDpiColor != 0);
       r.tile = new CDpiGridDlg(s, this, i);
       r.tile->setGeometry(t);
-      r.tile->SetImages(background_);
+      r.tile->SetImages(background);
       r.tile->SetTwoValues(bXYCapable);
       r.tile->setVisible(shown);
-      r.check = CreatePngBtn(s.skin, this, background_, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
+      r.check = CreatePngBtn(s.skin, this, background, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
                              QString(), t.x() - 17, t.y() + (kTile - 11) / 2);
       if (r.check) {
         r.check->SetCtrlId(kCheckId + i);
@@ -134,7 +135,7 @@ void CDpiDlg::Build() {
       }
     }
   }
-  xy_ = CreatePngBtn(s.skin, this, background_, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
+  xy_ = CreatePngBtn(s.skin, this, background, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
                      QString(), layout_.xy_box.x(), layout_.xy_box.y());
   if (xy_) {
     xy_->SetCtrlId(kXYId);
@@ -312,7 +313,7 @@ void CDpiDlg::OnXYCheckBox() {
 void CDpiDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   UiServices& s = services();
-  PaintPageBackground(p, s, background_, rect());
+  PaintPageBackground(p, s, backdrop_, rect());
   p.setFont(PageFont(&s));
   const Colour txt = s.gVar->clrTxt;
   const MouseDescription& ms = s.desc->Ms;

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "ui/controls/page_backdrop.h"
 #include "ui/main/page.h"
 
 namespace nimbrel {
@@ -83,7 +84,7 @@ class CDpiDlg : public CPage {
   bool RowInUse(int row) const;
 
   QPoint at_;
-  QImage background_;
+  PageBackdrop backdrop_;
   QImage thumb_, dot_;
   Layout layout_;
   std::array<Row, kRows> rows_{};

@@ -13,6 +13,11 @@
 namespace nimbrel {
 namespace {
 
+constexpr std::string_view kNormalPicture = "mouse\\mouse_nr.png";
+constexpr std::string_view kPressedPicture = "mouse\\mouse_dn.png";
+constexpr std::string_view kMarkMap = "mouse\\ms_mk.skn";
+constexpr std::string_view kMarkMapOld = "ms_mk.skn";  // the same, at the top of the folder
+
 // The chosen skin's picture, else the default skins folder's.
 QImage PictureImage(const SkinContext& ctx, std::string_view name) {
   QImage img = LoadSkinImage(ctx, name);
@@ -21,6 +26,23 @@ QImage PictureImage(const SkinContext& ctx, std::string_view name) {
 
 }  // namespace
 
+std::vector<std::filesystem::path> CKeyMarkDlg::PictureFiles(const SkinContext& ctx) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  auto first_present = [&](std::initializer_list<std::filesystem::path> candidates) {
+    for (const auto& path : candidates) {
+      if (std::filesystem::is_regular_file(path, ec)) {
+        files.push_back(path);
+        return;
+      }
+    }
+  };
+  for (std::string_view picture : {kNormalPicture, kPressedPicture})
+    first_present({SkinPath(ctx.skin_dir, picture), SkinPath(ctx.default_dir, picture)});
+  first_present({SkinPath(ctx.default_dir, kMarkMap), SkinPath(ctx.default_dir, kMarkMapOld)});
+  return files;
+}
+
 CKeyMarkDlg::CKeyMarkDlg(UiServices& services, QWidget* parent, QPoint at, std::function<void()> close_request)
     : CPage(services, parent), at_(at), close_request_(std::move(close_request)) {
   BuildPicture(true);
@@ -28,34 +50,28 @@ CKeyMarkDlg::CKeyMarkDlg(UiServices& services, QWidget* parent, QPoint at, std::
 
 void CKeyMarkDlg::BuildPicture(bool first) {
   const SkinContext& ctx = services().skin;
-  const QImage normal = PictureImage(ctx, "mouse\\mouse_nr.png");
-  const QImage pressed = PictureImage(ctx, "mouse\\mouse_dn.png");
-  const QImage second = PictureImage(ctx, "mouse\\mouse2_nr.png");
+  // The skins also hold a second picture (mouse2_nr.png); nothing shows it,
+  // so it is not read.
+  const QImage normal = PictureImage(ctx, kNormalPicture);
+  const QImage pressed = PictureImage(ctx, kPressedPicture);
   const QSize size = normal.isNull() ? QSize(0, 0) : normal.size();
   setFixedSize(size);
   const QImage main = LoadSkinImage(ctx, "main_nr.png");
-  background_ = main.isNull() ? QImage() : CropImage(main, at_.x(), at_.y(), size.width(), size.height());
+  const QImage background = main.isNull() ? QImage() : CropImage(main, at_.x(), at_.y(), size.width(), size.height());
   auto compose = [&](const QImage& img) {
     if (img.isNull()) return QImage();
-    if (background_.isNull()) return img.copy();
-    return ComposeImage(background_, QRect(QPoint(0, 0), size), img, QRect(QPoint(0, 0), img.size()), size.width(),
+    if (background.isNull()) return img.copy();
+    return ComposeImage(background, QRect(QPoint(0, 0), size), img, QRect(QPoint(0, 0), img.size()), size.width(),
                         size.height());
   };
   imgNormal = compose(normal);
   imgPressed = compose(pressed);
-  imgSecond = compose(second);
-  // The preview blends over the normal picture's own pixels.
+  // The preview's copy of the pixels and its frame are made when a preview
+  // first shows.
   picture_.width = size.width();
   picture_.height = size.height();
-  picture_.pixels.assign(static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()), 0xFF000000u);
-  if (!imgNormal.isNull()) {
-    const QImage rgb = imgNormal.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-      const auto* line = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
-      std::copy_n(line, rgb.width(), picture_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * rgb.width());
-    }
-  }
-  frame_image_ = QImage(size, QImage::Format_RGB32);
+  picture_.pixels.clear();
+  frame_image_ = QImage();
   const std::size_t pixels = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
   if (first) {
     LoadMarkMap();
@@ -68,12 +84,27 @@ void CKeyMarkDlg::BuildPicture(bool first) {
   RenderFrame();
 }
 
+void CKeyMarkDlg::PreparePreview() {
+  if (!frame_image_.isNull()) return;
+  const QSize size(picture_.width, picture_.height);
+  // The preview blends over the normal picture's own pixels.
+  picture_.pixels.assign(static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()), 0xFF000000u);
+  if (!imgNormal.isNull()) {
+    const QImage rgb = imgNormal.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* line = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
+      std::copy_n(line, rgb.width(), picture_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * rgb.width());
+    }
+  }
+  frame_image_ = QImage(size, QImage::Format_RGB32);
+}
+
 void CKeyMarkDlg::LoadMarkMap() {
   picture_.alpha.clear();
   picture_.runs.clear();
   const SkinContext& ctx = services().skin;
-  QImage mark = LoadDefaultSkinImage(ctx, "mouse\\ms_mk.skn");
-  if (mark.isNull()) mark = LoadDefaultSkinImage(ctx, "ms_mk.skn");
+  QImage mark = LoadDefaultSkinImage(ctx, kMarkMap);
+  if (mark.isNull()) mark = LoadDefaultSkinImage(ctx, kMarkMapOld);
   if (mark.isNull()) {
     if (services().desc && services().desc->Ms.ShowEffect != 0 && services().prompts)
       services().prompts->ShowMessage("ms_mk is not exist");
@@ -90,11 +121,11 @@ void CKeyMarkDlg::LoadMarkMap() {
   }
   const QImage argb = mark.convertToFormat(QImage::Format_ARGB32);
   picture_.alpha.resize(static_cast<std::size_t>(argb.width()) * static_cast<std::size_t>(argb.height()));
+  const int width = argb.width();
   for (int y = 0; y < argb.height(); ++y) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x)
-      picture_.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(argb.width()) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(line[x] >> 24);
+    std::uint8_t* out = picture_.alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(line[x] >> 24);
   }
   IndexMarks(picture_);
 }
@@ -167,7 +198,8 @@ void CKeyMarkDlg::NextFrame() {
 }
 
 void CKeyMarkDlg::RenderFrame() {
-  if (frame_image_.isNull() || !bPreview || !HasMarkMap()) return;
+  if (!bPreview || !HasMarkMap() || picture_.width <= 0 || picture_.height <= 0) return;
+  PreparePreview();
   auto* bits = reinterpret_cast<std::uint32_t*>(frame_image_.bits());
   BlendMouseFrame(picture_, preview_.Frame(),
                   std::span<std::uint32_t>(bits, static_cast<std::size_t>(frame_image_.width()) *

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPoint>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "ui/main/page.h"
 #include "ui/preview/mouse_preview.h"
@@ -36,6 +38,10 @@ class CKeyMarkDlg : public CPage {
   void SaveToProfile() override {}
   void UpdateTexts() override {}
   void ReloadSkin() override { ReloadPicture(); }
+
+  // The files a picture is built from (the pictures, then the mark map),
+  // for reading them ahead.
+  static std::vector<std::filesystem::path> PictureFiles(const SkinContext& ctx);
 
   // The pictures again from the skin folder (skin change).
   void ReloadPicture();
@@ -72,13 +78,14 @@ class CKeyMarkDlg : public CPage {
  private:
   void BuildPicture(bool first);
   void LoadMarkMap();
+  // The preview's pixels and frame, when not made yet.
+  void PreparePreview();
   void UpdateTimer();
   void RenderFrame();
 
   QPoint at_;
   std::function<void()> close_request_;
-  QImage background_;
-  QImage imgNormal, imgPressed, imgSecond;
+  QImage imgNormal, imgPressed;
   QImage frame_image_;
   MarkedPicture picture_;
   std::array<CPngBtn*, kKeyButtons> keys_{};

@@ -29,7 +29,7 @@ void CLedDlg::ResetBackground() {
   labels_.clear();
   values_.clear();
   UiServices& s = services();
-  background_ = MousePageBackground(s, QRect(at_, size()));
+  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
   thumb_ = LoadSkinImage(s.skin, "slider2.png");
   dot_ = LoadSkinImage(s.skin, "bar_dot.png");
   if (dot_.width() == 0) dot_ = QImage();
@@ -47,7 +47,7 @@ void CLedDlg::ReloadSkin() {
 
 CComboBtn* CLedDlg::MakeEffectCombo(int id, QPoint at) {
   UiServices& s = services();
-  CComboBtn* c = CreateComboBtn(s.skin, this, background_, "combo2_nr.png", "combo2_ov.png", "combo2_nr.png",
+  CComboBtn* c = CreateComboBtn(s.skin, this, backdrop_.Image(), "combo2_nr.png", "combo2_ov.png", "combo2_nr.png",
                                 s.gVar->nBtnTips != 0, QString(), at.x(), at.y());
   if (c) {
     c->SetCtrlId(id);
@@ -59,7 +59,7 @@ CComboBtn* CLedDlg::MakeEffectCombo(int id, QPoint at) {
 CPngSliderBar* CLedDlg::MakeSlider(int id, QPoint at, int min, int max, std::span<const std::int32_t> table) {
   UiServices& s = services();
   const QRect r(at, QSize(kSliderLength, 18));
-  CPngSliderBar* bar = CreateSliderBar(s.skin, this, background_, thumb_, dot_, min, max, id, 0, r);
+  CPngSliderBar* bar = CreateSliderBar(s.skin, this, backdrop_.Image(), thumb_, dot_, min, max, id, 0, r);
   if (!bar) return nullptr;
   const int n = max - min + 1;
   std::vector<int> pos(static_cast<std::size_t>(std::max(n, 0)));
@@ -81,7 +81,7 @@ CColorBtnDlg* CLedDlg::MakeSwatch(int index, QPoint at) {
 
 CPngBtn* CLedDlg::MakeCheckBox(int id, QPoint at) {
   UiServices& s = services();
-  CPngBtn* b = CreatePngBtn(s.skin, this, background_, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
+  CPngBtn* b = CreatePngBtn(s.skin, this, backdrop_.Image(), "check_nr.png", "check_ov.png", "check_dn.png", true, false,
                             QString(), at.x(), at.y());
   if (b) b->SetCtrlId(id);
   return b;
@@ -96,7 +96,7 @@ EditResult CLedDlg::Commit(const std::function<EditResult(ProfileEditor&)>& op) 
 void CLedDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   UiServices& s = services();
-  PaintPageBackground(p, s, background_, rect());
+  PaintPageBackground(p, s, backdrop_, rect());
   p.setFont(PageFont(&s));
   const Colour txt = s.gVar->clrTxt;
   for (const Label& l : labels_)

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "ui/controls/page_backdrop.h"
 #include "ui/main/page.h"
 #include "ui/preview/mouse_preview.h"
 
@@ -70,7 +71,7 @@ class CLedDlg : public CPage {
   EditResult Commit(const std::function<EditResult(ProfileEditor&)>& op);
 
   QPoint at_;
-  QImage background_;
+  PageBackdrop backdrop_;
   QImage thumb_, dot_;
   std::vector<Label> labels_;
   // Value texts beside sliders: (rect, text, slider).

@@ -61,8 +61,8 @@ void CLedMsDlg_VeskStd::Build() {
   speed_ = MakeSlider(kSpeedId, {kLeft, 82}, 1, 3);
   brightness_ = MakeSlider(kBrightnessId, {kLeft, 128}, 1, 4);
   UiServices& s = services();
-  up_ = CreatePngBtn(s.skin, this, background_, "up_nr.png", "up_nr.png", "up_dn.png", true, false, QString(), kLeft, 174);
-  down_ = CreatePngBtn(s.skin, this, background_, "down_nr.png", "down_nr.png", "down_dn.png", true, false, QString(),
+  up_ = CreatePngBtn(s.skin, this, backdrop_.Image(), "up_nr.png", "up_nr.png", "up_dn.png", true, false, QString(), kLeft, 174);
+  down_ = CreatePngBtn(s.skin, this, backdrop_.Image(), "down_nr.png", "down_nr.png", "down_dn.png", true, false, QString(),
                        kLeft + 36, 174);
   if (up_) up_->SetCtrlId(kUpId);
   if (down_) down_->SetCtrlId(kDownId);

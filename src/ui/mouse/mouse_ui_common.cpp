@@ -43,10 +43,10 @@ QFont PageFont(const UiServices* services) {
 
 QString Tr(const UiServices& services, std::string_view id) { return QString::fromStdString(services.Text(id)); }
 
-void PaintPageBackground(QPainter& p, const UiServices& services, const QImage& background, const QRect& rect) {
+void PaintPageBackground(QPainter& p, const UiServices& services, const PageBackdrop& backdrop, const QRect& rect) {
   const GlobalSettings* g = services.gVar;
   p.fillRect(rect, ToQColor(g ? g->clrPopWndBkg : Rgb(6, 6, 7)));
-  if (!background.isNull()) p.drawImage(QPoint(0, 0), background);
+  backdrop.Paint(p);
   p.setPen(ToQColor(g ? g->clrPopWndFrame : Rgb(35, 35, 35)));
   p.drawRect(rect.adjusted(0, 0, -1, -1));
 }
@@ -67,12 +67,8 @@ void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour, 
   p.setFont(before);
 }
 
-QImage MousePageBackground(const UiServices& services, const QRect& page_rect) {
-  const QImage main = LoadSkinImage(services.skin, "main_nr.png");
-  if (!main.isNull()) return PageBackground(services.skin, main, page_rect);
-  QImage plain(page_rect.size(), QImage::Format_ARGB32_Premultiplied);
-  plain.fill(ToQColor(services.gVar ? services.gVar->clrPopWndBkg : Rgb(6, 6, 7)));
-  return plain;
+PageBackdrop MousePageBackdrop(const UiServices& services, const QRect& page_rect) {
+  return PageBackdrop::OverMainBackground(services.skin, page_rect);
 }
 
 }  // namespace nimbrel

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "descriptions/global_settings.h"
+#include "ui/controls/page_backdrop.h"
 
 class QPainter;
 
@@ -36,14 +37,14 @@ int CurrentMouseModeIndex(const UiServices& services);
 QFont PageFont(const UiServices* services);
 // The language text of an id.
 QString Tr(const UiServices& services, std::string_view id);
-// The page look: the background slice, then a 1-pixel frame in ClrPopWndFrame.
-void PaintPageBackground(QPainter& p, const UiServices& services, const QImage& background, const QRect& rect);
+// The page look: the backdrop, then a 1-pixel frame in ClrPopWndFrame.
+void PaintPageBackground(QPainter& p, const UiServices& services, const PageBackdrop& backdrop, const QRect& rect);
 // One line of text in the colour, vertically centred; a text too long for
 // the band is drawn down to 10 pixels high, then cut with an ellipsis.
 void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour,
                Qt::Alignment horizontal = Qt::AlignLeft);
-// The page's slice of the main background ("main_nr.png" under rect, with
-// ClrPopWndBkg laid over it), or a plain ClrPopWndBkg image without one.
-QImage MousePageBackground(const UiServices& services, const QRect& page_rect);
+// The page's part of the main background ("main_nr.png" under rect, with
+// ClrPopWndBkg laid over it).
+PageBackdrop MousePageBackdrop(const UiServices& services, const QRect& page_rect);
 
 }  // namespace nimbrel

@@ -29,8 +29,9 @@ CRateDlg::CRateDlg(UiServices& services, QWidget* parent, QPoint at) : CPage(ser
 void CRateDlg::Build() {
   delete combo_;
   UiServices& s = services();
-  background_ = MousePageBackground(s, QRect(at_, size()));
-  combo_ = CreateComboBtn(s.skin, this, background_, "combo_nr.png", "combo_ov.png", "combo_nr.png",
+  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  const QImage background = backdrop_.Image();  // what the controls cut theirs from
+  combo_ = CreateComboBtn(s.skin, this, background, "combo_nr.png", "combo_ov.png", "combo_nr.png",
                           s.gVar->nBtnTips != 0, QString(), 30, 60);
   if (!combo_) return;
   combo_->SetCtrlId(kComboId);
@@ -113,7 +114,7 @@ void CRateDlg::mousePressEvent(QMouseEvent* e) {
 
 void CRateDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  PaintPageBackground(p, services(), background_, rect());
+  PaintPageBackground(p, services(), backdrop_, rect());
   p.setFont(PageFont(&services()));
   DrawLabel(p, QRect(QPoint(30, 32), QPoint(229, 55)), Tr(services(), "tc_ms6"), services().gVar->clrTxt);
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include "ui/controls/page_backdrop.h"
 #include "ui/main/page.h"
 
 namespace nimbrel {
@@ -41,7 +42,7 @@ class CRateDlg : public CPage {
   void FillLists();
 
   QPoint at_;
-  QImage background_;
+  PageBackdrop backdrop_;
   CComboBtn* combo_ = nullptr;
 };
 

@@ -64,7 +64,8 @@ void CSysDlg::Build() {
   if (lod != 0) height += 80;
   if (!debounce.empty()) height += 80;
   setFixedSize(kWidth, height);
-  background_ = MousePageBackground(s, QRect(at_, size()));
+  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  const QImage background = backdrop_.Image();  // what the controls cut theirs from
   const QImage thumb = LoadSkinImage(s.skin, "slider2.png");
   QImage dot = LoadSkinImage(s.skin, "bar_dot.png");
   if (dot.width() == 0) dot = QImage();
@@ -83,7 +84,7 @@ void CSysDlg::Build() {
     r.id = id;
     r.rect = QRect(kLeft, y, kBarLength, kBarHeight);
     r.label = label;
-    r.bar = CreateSliderBar(s.skin, this, background_, thumb, dot, min, max, id, 0, r.rect);
+    r.bar = CreateSliderBar(s.skin, this, background, thumb, dot, min, max, id, 0, r.rect);
     if (!r.bar) return;
     const int n = max - min + 1;
     std::vector<int> pos(static_cast<std::size_t>(std::max(n, 0)));
@@ -100,7 +101,7 @@ void CSysDlg::Build() {
   if (!debounce.empty()) make(4, kDebounceId, y151, 0, static_cast<int>(debounce.size()) - 1, {}, "tc_adv_str3");
 
   const bool tips = s.gVar->nBtnTips != 0;
-  precision_ = CreatePngBtn(s.skin, this, background_, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
+  precision_ = CreatePngBtn(s.skin, this, background, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
                             QString(), kLeft, y_box_a);
   if (precision_) {
     precision_->SetCtrlId(kPrecisionId);
@@ -108,7 +109,7 @@ void CSysDlg::Build() {
     if (tips) precision_->SetTipText(Tr(s, "tc_sys_str2"));
   }
   precision_text_ = QRect(kLeft + 11 + 5, y_box_a + 5 - 10, kWidth - (kLeft + 16) - 4, 20);
-  one_screen_ = CreatePngBtn(s.skin, this, background_, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
+  one_screen_ = CreatePngBtn(s.skin, this, background, "check_nr.png", "check_ov.png", "check_dn.png", true, false,
                              QString(), kLeft, y_box_b);
   if (one_screen_) {
     one_screen_->SetCtrlId(kOneScreenId);
@@ -214,7 +215,7 @@ void CSysDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intpt
 void CSysDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   UiServices& s = services();
-  PaintPageBackground(p, s, background_, rect());
+  PaintPageBackground(p, s, backdrop_, rect());
   p.setFont(PageFont(&s));
   const Colour txt = s.gVar->clrTxt;
   for (const SliderRow& r : rows_) {

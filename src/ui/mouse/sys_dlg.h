@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 
+#include "ui/controls/page_backdrop.h"
 #include "ui/main/page.h"
 
 namespace nimbrel {
@@ -59,7 +60,7 @@ class CSysDlg : public CPage {
   bool EndLabels() const;
 
   QPoint at_;
-  QImage background_;
+  PageBackdrop backdrop_;
   std::array<SliderRow, 5> rows_{};
   CPngBtn* precision_ = nullptr;
   CPngBtn* one_screen_ = nullptr;
