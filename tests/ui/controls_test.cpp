@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <fstream>
 
 #include "descriptions/global_settings.h"
+#include "ui/controls/page_backdrop.h"
 #include "ui/controls/png_btn.h"
 #include "ui/controls/skin_menu.h"
 #include "ui_fixture.h"
@@ -86,6 +88,64 @@ TEST_F(SkinTest, CropAndCompose) {
   EXPECT_EQ(composed.pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(composed.pixelColor(1, 1), QColor(Qt::blue));
   EXPECT_TRUE(ComposeImage(bg, QRect(0, 0, 4, 4), fg, fg.rect(), 3, 4).isNull());
+}
+
+// A page paints its backdrop straight from the main background; what shows
+// must be what drawing the backdrop's image would show, whatever the
+// overlay's alpha, with a translucent main background and a page that
+// reaches past its edge.
+TEST_F(SkinTest, ABackdropPaintsWhatItsImageHolds) {
+  QImage main = test::Solid(10, 10, Qt::blue);
+  main.setPixelColor(2, 2, QColor(0, 255, 0, 100));
+  main.setPixelColor(3, 2, QColor(200, 40, 90));
+  settings.clrPopWndBkg = Rgb(250, 10, 10);
+  const QColor under(6, 6, 7);
+  for (int alpha : {255, 128, 1, 0}) {
+    settings.nPopWndTrans = alpha;
+    for (const QRect& on_main : {QRect(1, 1, 5, 4), QRect(7, 7, 6, 6)}) {
+      const PageBackdrop backdrop(ctx, main, on_main);
+      QImage painted(on_main.size(), QImage::Format_ARGB32_Premultiplied);
+      QImage drawn = painted;
+      {
+        QPainter p(&painted);
+        p.fillRect(painted.rect(), under);
+        backdrop.Paint(p);
+        QPainter q(&drawn);
+        q.fillRect(drawn.rect(), under);
+        q.drawImage(QPoint(0, 0), PageBackground(ctx, main, on_main));
+      }
+      EXPECT_EQ(painted, drawn) << "alpha " << alpha << " at " << on_main.x();
+    }
+  }
+  // Moved, it shows the main background under its new place.
+  settings.nPopWndTrans = 0;
+  const PageBackdrop moved = PageBackdrop(ctx, main, QRect(0, 0, 2, 2)).MovedTo(QRect(3, 2, 2, 2));
+  EXPECT_EQ(moved.Image().pixelColor(0, 0), QColor(200, 40, 90));
+}
+
+// Files read ahead are the files read; a bad one stays absent, and a cache
+// that ends before its reads were asked for does not wait for anything.
+TEST_F(SkinTest, PrefetchedImagesAreTheOnesReadAhead) {
+  Image("big.png", 30, 20, Qt::red);
+  dir.Write("skin/corrupt.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not a png");
+  {
+    SkinImageCache images;
+    images.Prefetch({SkinPath(ctx.skin_dir, "big.png"), SkinPath(ctx.skin_dir, "corrupt.png"),
+                     ctx.skin_dir / "missing.png"});
+    const QImage big = LoadSkinImage(ctx, "big.png");
+    EXPECT_EQ(big.size(), QSize(30, 20));
+    EXPECT_EQ(big.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_TRUE(LoadSkinImage(ctx, "corrupt.png").isNull());
+    EXPECT_TRUE(LoadSkinImage(ctx, "missing.png").isNull());
+    // Read once: the same pixels again.
+    EXPECT_EQ(LoadSkinImage(ctx, "big.png").constBits(), big.constBits());
+  }
+  {
+    SkinImageCache images;
+    images.Prefetch(std::vector<std::filesystem::path>(50, SkinPath(ctx.skin_dir, "big.png")));
+  }
+  // Without a cache, the file is read afresh.
+  EXPECT_EQ(LoadSkinImage(ctx, "big.png").size(), QSize(30, 20));
 }
 
 TEST_F(SkinTest, CenterOverParentOverhangsEqually) {

@@ -60,23 +60,25 @@ void CSysDlg::Build() {
   std::vector<int> debounce;
   QueryEditor(s, [&](const ProfileEditor& ed) { debounce = ed.DebounceChoices(); });
   const int lod = ms.LodLevels();
-  int height = 300;
-  if (lod != 0) height += 80;
-  if (!debounce.empty()) height += 80;
-  setFixedSize(kWidth, height);
+  // Each slider's label stands 28 pixels above it. Compact enough that with
+  // the lift-off and debounce rows the page and every header below it still
+  // fit above the window's Reset and Apply buttons.
+  const int y129 = 50;
+  const int y_box_a = y129 + kBarHeight + 10;
+  const int y131 = y_box_a + 11 + 45;
+  const int y_box_b = y131 + kBarHeight + 10;
+  const int y130 = y_box_b + 11 + 45;
+  const int y150 = y130 + kBarHeight + 20 + 38;  // below the double-click slider's end labels
+  const int y151 = lod != 0 ? y150 + kBarHeight + 40 : y150;
+  int last = y130 + kBarHeight + 20;
+  if (lod != 0) last = y150 + kBarHeight;
+  if (!debounce.empty()) last = y151 + kBarHeight;
+  setFixedSize(kWidth, last + 28);
   backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
   const QImage background = backdrop_.Image();  // what the controls cut theirs from
   const QImage thumb = LoadSkinImage(s.skin, "slider2.png");
   QImage dot = LoadSkinImage(s.skin, "bar_dot.png");
   if (dot.width() == 0) dot = QImage();
-
-  const int y129 = 50;
-  const int y_box_a = y129 + kBarHeight + 10;
-  const int y131 = y_box_a + 11 + 60;
-  const int y_box_b = y131 + kBarHeight + 10;
-  const int y130 = y_box_b + 11 + 60;
-  const int y150 = y130 + kBarHeight + 65;
-  const int y151 = lod != 0 ? y150 + kBarHeight + 65 : y150;
 
   auto make = [&](std::size_t slot, int id, int y, int min, int max, std::span<const std::int32_t> table,
                   const char* label) {
