@@ -3,7 +3,8 @@
 #
 #   bench/window_startup.sh [BUILD_DIR] [RUNS]
 #
-# For each run: the time from start to the first mapped top-level window,
+# After a first start that is not counted (it makes the per-user data), for
+# each run: the time from start to the first mapped top-level window,
 # RssAnon 3 s after, CPU ticks over 10 s idle while shown and over 10 s
 # while unmapped (the state of a window hidden in the tray: nothing to
 # draw). Prints the medians. When ckb-next, piper or solaar are installed,
@@ -13,27 +14,43 @@ set -u
 BUILD="${1:-build}"
 RUNS="${2:-5}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool (scripts/common.sh installs them)"; exit 1; }
+for tool in xvfb-run xdotool xev; do
+  command -v $tool >/dev/null || { echo "needs $tool (scripts/common.sh installs it)"; exit 1; }
+done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 cat > "$WORK/measure.sh" <<'INNER'
 # measure.sh NAME TITLE_REGEX COMMAND...: one line "start_s rss_kb ticks_shown ticks_hidden"
 NAME="$1"; TITLE="$2"; shift 2
-export XDG_DATA_HOME="$WORK_DIR/home-$NAME-$$" XDG_RUNTIME_DIR="$WORK_DIR/run-$NAME-$$"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+# One per-user data folder per program for all its runs: the first run (not
+# counted) makes the profiles and settings, as a user's first start does;
+# the counted runs are the everyday start.
+export XDG_DATA_HOME="$WORK_DIR/home-$NAME" XDG_CONFIG_HOME="$WORK_DIR/config-$NAME" XDG_RUNTIME_DIR="$WORK_DIR/run-$NAME-$$"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+# The first top-level window mapped, as the X server reports it: xev prints
+# the root window's MapNotify events as they happen, so nothing polls the
+# server while the program starts (a polling loop of xdotool calls takes a
+# core of a small machine away from the program it times).
+FIFO="$WORK_DIR/map-$NAME-$$"
+mkfifo "$FIFO"
+xev -root -event substructure > "$FIFO" &
+XEV=$!
+exec 3< "$FIFO"
+sleep 0.3
 T0=$(date +%s.%N)
 "$@" >/dev/null 2>&1 &
 PID=$!
 WID=""
-for _ in $(seq 1 2000); do
-  WID=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | head -1)
-  [ -z "$WID" ] && WID=$(xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  sleep 0.002
+while IFS= read -r -t 20 -u 3 line; do
+  case "$line" in
+    MapNotify*) read -r -t 1 -u 3 line; WID=$(echo "$line" | sed -n 's/.*window \(0x[0-9a-f]*\).*/\1/p'); break ;;
+  esac
 done
 T1=$(date +%s.%N)
+kill $XEV 2>/dev/null; exec 3<&-; rm -f "$FIFO"
 [ -z "$WID" ] && { kill $PID 2>/dev/null; echo "nan nan nan nan"; exit 0; }
+if [ -n "${WARM_UP:-}" ]; then sleep 1; kill -TERM $PID 2>/dev/null; wait $PID 2>/dev/null; exit 0; fi
 sleep 3
 RSS=$(awk '/RssAnon/ {print $2}' /proc/$PID/status)
 ticks() { awk '{print $14 + $15}' /proc/$PID/stat; }
@@ -50,6 +67,7 @@ median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2)
 run_one() {  # NAME TITLE COMMAND...
   local name="$1"; shift
   : > "$WORK/$name.txt"
+  WARM_UP=1 WORK_DIR="$WORK" xvfb-run -a -s "-screen 0 1280x800x24" bash "$WORK/measure.sh" "$name" "$@" > /dev/null
   for _ in $(seq 1 "$RUNS"); do
     WORK_DIR="$WORK" xvfb-run -a -s "-screen 0 1280x800x24" bash "$WORK/measure.sh" "$name" "$@" >> "$WORK/$name.txt"
   done

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <cstring>
@@ -290,6 +292,15 @@ TEST_F(KeyPageTest, ButtonsSitOnTheirRectanglesAndHoverHighlightsTheMouse) {
   page->show();
   const QPoint inside = page->KeyButton(2)->mapToGlobal(QPoint(3, 3));
   EXPECT_EQ(page->KeyAt(inside), 2);
+  // The pointer entering and leaving a key moves the highlight, only while
+  // the window is active.
+  QApplication::setActiveWindow(page.get());
+  ASSERT_TRUE(page->isActiveWindow());
+  lit.clear();
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QApplication::sendEvent(page->KeyButton(2), &enter);
+  QApplication::sendEvent(page->KeyButton(2), &leave);
+  EXPECT_EQ(lit, (std::vector<int>{2, -1}));
 }
 
 TEST_F(KeyPageTest, GunPresetIsCountedAndStored) {

@@ -20,7 +20,6 @@
 namespace nimbrel {
 
 namespace {
-constexpr int kHoverTimerMs = 300;  // timer 112
 constexpr int kRadioSize = 15;
 constexpr std::uint32_t kFunMacro = 0x5000000;
 constexpr std::uint32_t kFunCombo = 0x20000a1;
@@ -40,8 +39,6 @@ CKeyMsDlg::CKeyMsDlg(UiServices& services, KeyPopups& popups, QWidget* parent)
   names_.texts = [texts](std::string_view id) { return texts ? texts->Text(id) : std::string(); };
   names_.sensor = sensor_.get();
   names_.macros = macro_lookup_.get();
-  hover_timer_.setInterval(kHoverTimerMs);
-  connect(&hover_timer_, &QTimer::timeout, this, [this] { TrackHover(); });
   ReloadSkin();
 }
 
@@ -65,6 +62,7 @@ void CKeyMsDlg::ReloadSkin() {
       CPngBtn* b = CreatePngBtn(ctx, this, QImage(), "button2_nr.png", "button2_ov.png", "button2_ov.png", false,
                                 G().nBtnTips != 0, QString(), 0, 0);
       if (b == nullptr) b = new CPngBtn(this);  // a missing skin image: the key stays usable, drawn plain
+      b->installEventFilter(this);
       b->SetCtrlId(kKeyBtnIdBase + i);
       b->SetTextColours(G().clrBtnTxtNr, G().clrBtnTxtOv, G().clrBtnTxtDn);
       b->SetTextFormat(Qt::AlignCenter);
@@ -427,16 +425,36 @@ int CKeyMsDlg::KeyAt(QPoint global) const {
   return -1;
 }
 
-void CKeyMsDlg::TrackHover() {
-  if (!window()->isActiveWindow()) return;
-  const int key = KeyAt(QCursor::pos());
-  if (key == hovered_) return;
+void CKeyMsDlg::TrackHover() { Hover(KeyAt(QCursor::pos())); }
+
+void CKeyMsDlg::Hover(int key) {
+  if (!window()->isActiveWindow() || key == hovered_) return;
   hovered_ = key;
   if (highlight_) highlight_(key);
 }
 
-void CKeyMsDlg::showEvent(QShowEvent*) { hover_timer_.start(); }
-void CKeyMsDlg::hideEvent(QHideEvent*) { hover_timer_.stop(); }
+// The pointer entering or leaving a key button moves the highlight; nothing
+// polls the pointer while the page idles.
+bool CKeyMsDlg::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+    for (int i = 0; i < kKeys; ++i) {
+      if (watched != buttons_[static_cast<std::size_t>(i)]) continue;
+      Hover(e->type() == QEvent::Enter && i < UiKeys() ? i : -1);
+      break;
+    }
+  }
+  return CPage::eventFilter(watched, e);
+}
+
+void CKeyMsDlg::showEvent(QShowEvent* e) {
+  CPage::showEvent(e);
+  TrackHover();
+}
+
+void CKeyMsDlg::changeEvent(QEvent* e) {
+  CPage::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange) TrackHover();
+}
 
 void CKeyMsDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);

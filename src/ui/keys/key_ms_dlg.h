@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -70,14 +69,16 @@ class CKeyMsDlg : public CPage {
   int ShownKeyMode() const { return shown_key_mode_; }
   // The key under a global point among the shown user keys, or -1.
   int KeyAt(QPoint global) const;
-  // One hover tick (timer 112).
+  // Highlights on the mouse picture the key under the pointer (while the
+  // window is active).
   void TrackHover();
 
  protected:
   void OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
   void paintEvent(QPaintEvent*) override;
-  void showEvent(QShowEvent*) override;
-  void hideEvent(QHideEvent*) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   const DeviceDescriptions& Desc() const { return *services().desc; }
@@ -94,6 +95,8 @@ class CKeyMsDlg : public CPage {
   void ShowMessageText(std::string_view text_id);
   EditResult RunEdit(const std::function<EditResult(ProfileEditor&)>& op);
   std::optional<KeyInfo> ChoiceToKeyInfo(std::uint32_t fun_id, int slot);
+  // Highlights key (-1: none) when the window is active and it changed.
+  void Hover(int key);
 
   KeyPopups& popups_;
   std::array<CPngBtn*, kKeys> buttons_{};
@@ -106,7 +109,6 @@ class CKeyMsDlg : public CPage {
   int shown_key_mode_ = 0;
   bool second_group_ = false;  // the group tab last chosen (ViewKeyNum > 0)
   int hovered_ = -2;
-  QTimer hover_timer_;
   std::function<void(int)> highlight_;
   std::unique_ptr<CurrentSensorLookup> sensor_;
   std::unique_ptr<MacroListLookup> macro_lookup_;
