@@ -96,6 +96,26 @@ TEST(Window, HeaderAccordion) {
   d.OpenHeader(2);
   EXPECT_EQ(d.OpenHeaderIndex(), 2);
   EXPECT_TRUE(d.Button(CNimbrelDlg::kIdHeader0 + 2)->IsChecked());
+  // Whichever page is open (the bundled pointer page has its lift-off and
+  // debounce rows), it and every header stay above Reset and Apply.
+  const int reset_top = d.Button(CNimbrelDlg::kIdReset)->y();
+  for (int open = 0; open < 5; ++open) {
+    if (!d.Button(CNimbrelDlg::kIdHeader0 + open)->isVisible()) continue;
+    d.OpenHeaderAt(open);
+    for (int i = 0; i < 5; ++i) {
+      const CPngBtn* h = d.Button(CNimbrelDlg::kIdHeader0 + i);
+      if (h->isVisible()) {
+        EXPECT_LE(h->geometry().bottom(), reset_top) << "header " << i << " with " << open << " open";
+      }
+    }
+    // The open page hangs from its header.
+    const QRect header = d.Button(CNimbrelDlg::kIdHeader0 + open)->geometry();
+    for (const QWidget* page : d.findChildren<CPage*>(Qt::FindDirectChildrenOnly)) {
+      if (page->isVisible() && page->y() == header.bottom() + 1 && std::abs(page->x() - header.x()) < 20) {
+        EXPECT_LE(page->geometry().bottom(), reset_top) << "page with " << open << " open";
+      }
+    }
+  }
 }
 
 TEST(Window, DeviceListSelects) {

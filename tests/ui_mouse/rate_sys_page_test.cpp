@@ -89,12 +89,12 @@ TEST(SysPage, LiftOffAndDebounceSlidersFollowTheDescription) {
     int height;
   };
   const Case cases[] = {
-      {"LOD 3, default LODShowVal", 3, 0xECA86420, {2, 4, 8}, {"0 mm", "2 mm", "4 mm"}, {"2", "4", "8"}, 460},
+      {"LOD 3, default LODShowVal", 3, 0xECA86420, {2, 4, 8}, {"0 mm", "2 mm", "4 mm"}, {"2", "4", "8"}, 398},
       {"nibbles above 9", 8, 0xFEDCBA98, {2, 4}, {"8 mm", "9 mm", "10 mm", "11 mm", "12 mm", "13 mm", "14 mm", "15 mm"},
-       {"2", "4"}, 460},
-      {"one debounce value", 1, 0xECA86420, {2}, {"0 mm"}, {}, 380},
-      {"neither", 0, 0xECA86420, {}, {}, {}, 300},
-      {"debounce without lift-off", 0, 0xECA86420, {2, 0, 8}, {}, {}, 300},
+       {"2", "4"}, 398},
+      {"one debounce value", 1, 0xECA86420, {2}, {"0 mm"}, {}, 340},
+      {"neither", 0, 0xECA86420, {}, {}, {}, 284},
+      {"debounce without lift-off", 0, 0xECA86420, {2, 0, 8}, {}, {}, 284},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
