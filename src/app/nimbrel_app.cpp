@@ -136,6 +136,13 @@ bool CNimbrelApp::InitInstance() {
       stage_ = Stage::kAlreadyRunning;
       return false;
     }
+    if (r == InstanceLock::Result::kOtherBuild) {
+      // It can be asked nothing, not even to show its window.
+      lock_holder_ = lock_->Holder();
+      lock_.reset();
+      stage_ = Stage::kOtherBuild;
+      return false;
+    }
     if (r == InstanceLock::Result::kBusy) {
       // Two writers of the devices and the store never: the command line
       // holds the lock for one command, and a start that waited in vain ends.

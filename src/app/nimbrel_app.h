@@ -91,6 +91,7 @@ class CNimbrelApp {
     kLoaded,      // settings, descriptions and texts loaded
     kAlreadyRunning,
     kLockBusy,    // a command of the command line held the lock too long (LockHolder says which)
+    kOtherBuild,  // a program of another build holds the lock (LockHolder says how it answered)
     kRunning,     // single instance held (or not wanted); the window may run
     kReleased,
   };
@@ -132,7 +133,8 @@ class CNimbrelApp {
   const std::string& szVersionLabel() const { return version_label_; }
   const std::filesystem::path& text_path() const { return text_path_; }
   const std::string& instance_name() const { return instance_name_; }
-  // After kLockBusy: who held the instance lock.
+  // After kLockBusy: who held the instance lock; after kOtherBuild: how it
+  // answered.
   const std::string& LockHolder() const { return lock_holder_; }
   // The lock, while held (the GUI connects its show-window handler).
   InstanceLock* instance_lock() { return lock_ && lock_->Held() ? lock_.get() : nullptr; }

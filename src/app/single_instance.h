@@ -18,6 +18,7 @@ class InstanceLock {
     kAcquired,        // this process is the only instance; the lock is held
     kAlreadyRunning,  // another process holds it and was asked to show its window
     kBusy,            // a command of `nimbrelctl` held it for longer than a start waits (Holder says which)
+    kOtherBuild,      // a program of another build holds it and cannot be asked anything (Holder says how it answered)
     kFailed,          // the lock could not be created; the caller runs unguarded
   };
 

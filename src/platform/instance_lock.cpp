@@ -136,7 +136,8 @@ InstanceLock::Result FileInstanceLock::Acquire(const std::string& name) {
     if (!who && why.other_build) {
       // It cannot be asked to show its window either.
       g_pfnLog("Instance lock held by a program of another build (%s)", why.text.c_str());
-      return Result::kAlreadyRunning;
+      holder_ = why.text;
+      return Result::kOtherBuild;
     }
     if (!who && std::chrono::steady_clock::now() < answer_deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

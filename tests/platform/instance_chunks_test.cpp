@@ -170,7 +170,8 @@ TEST(InstanceChunks, AHolderOfAnotherVersionIsNamedAsSuch) {
 
   test::LogCapture log;
   FileInstanceLock window(dir.path());
-  EXPECT_EQ(window.Acquire("MUTEX_QX_MS_0001"), InstanceLock::Result::kAlreadyRunning);
+  EXPECT_EQ(window.Acquire("MUTEX_QX_MS_0001"), InstanceLock::Result::kOtherBuild);
+  EXPECT_EQ(window.Holder(), said);
   EXPECT_TRUE(log.Contains("Instance lock held by a program of another build (" + said + ")"));
 }
 

@@ -93,9 +93,13 @@ grep -q "^  1  1200 " "$WORK/list.txt" || { echo "FAIL: the window's store lost 
 
 # Without a window, a command holds the instance lock for its length: a
 # window started meanwhile waits for it, then starts.
-"$BIN/nimbrelctl" --data-dir "$DATA" --simulate monitor --seconds 2 > "$WORK/monitor.txt" 2>&1 &
+"$BIN/nimbrelctl" --data-dir "$DATA" --simulate monitor --seconds 3 > "$WORK/monitor.txt" 2>&1 &
 MON=$!
-sleep 0.5
+# Until the command holds the lock (a loaded machine may take a while).
+for _ in $(seq 1 100); do
+  "$BIN/nimbrelctl" --data-dir "$DATA" --simulate status 2>/dev/null | grep -q "monitor (pid $MON) holds the instance lock" && break
+  sleep 0.05
+done
 "$BIN/nimbrel" --data-dir "$DATA" --simulate --verbose > "$WORK/out2.txt" 2>&1 &
 PID=$!
 WID=""

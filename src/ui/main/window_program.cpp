@@ -201,8 +201,14 @@ int RunWindowProgram(int argc, char** argv) {
       std::fprintf(stderr, "nimbrel: %s holds the devices and profiles for a command and did not end within "
                    "%lld seconds; start the window again when it has ended\n", app.LockHolder().c_str(),
                    static_cast<long long>(FileInstanceLock::kCommandWait.count() / 1000));
+    if (stage == CNimbrelApp::Stage::kOtherBuild)
+      std::fprintf(stderr, "nimbrel: a program of another build holds the devices and profiles (%s); close it, "
+                   "then start again\n", app.LockHolder().c_str());
     app.ExitInstance();
-    return stage == CNimbrelApp::Stage::kNotStarted || stage == CNimbrelApp::Stage::kLockBusy ? 1 : 0;
+    return stage == CNimbrelApp::Stage::kNotStarted || stage == CNimbrelApp::Stage::kLockBusy ||
+                   stage == CNimbrelApp::Stage::kOtherBuild
+               ? 1
+               : 0;
   }
   app.SetMainWndCreated();
   int rc = 0;
