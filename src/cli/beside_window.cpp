@@ -144,9 +144,11 @@ std::optional<int> BesideWindow::Forward() {
       const auto chunk = DecodeOutputChunk(message);
       if (!chunk) return false;
       answered = true;
-      std::ostream& to = chunk->stream == OutputStream::kOut ? *inv_.out : err;
-      to << chunk->bytes;
-      to.flush();
+      // Filtered in the window already: passed on as it is.
+      std::ostream* to = chunk->stream == OutputStream::kOut ? inv_.terminal_out : inv_.terminal_err;
+      if (to == nullptr) to = chunk->stream == OutputStream::kOut ? inv_.out : &err;
+      *to << chunk->bytes;
+      to->flush();
       return true;
     };
     const auto reply = lock_->Ask(name, EncodeRunRequest(request), kForwardReplyTimeoutMs, &why, print);

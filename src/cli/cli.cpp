@@ -118,6 +118,8 @@ int Main(const std::vector<std::string>& argv, std::ostream& raw_out, std::ostre
   Invocation inv;
   inv.out = &out;
   inv.err = &err;
+  inv.terminal_out = &raw_out;
+  inv.terminal_err = &raw_err;
   if (auto e = ParseCommandLine(argv, inv)) {
     err << "nimbrelctl: " << *e << "\n";
     PrintUsage(err);

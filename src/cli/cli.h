@@ -27,6 +27,12 @@ struct Invocation {
   std::vector<std::string> args;  // what follows the command, global options removed
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  // The same streams unfiltered (out and err show control characters of
+  // the texts they pass as "?"): for the progress bar's carriage returns,
+  // and for output filtered where it was made (a forwarded command's).
+  // Null: out and err.
+  std::ostream* terminal_out = nullptr;
+  std::ostream* terminal_err = nullptr;
   // The window that carries the command out for a nimbrelctl beside it;
   // none when nimbrelctl runs the command itself.
   CommandHost* host = nullptr;

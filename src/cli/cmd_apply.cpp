@@ -47,7 +47,7 @@ int RunApply(Invocation& inv) {
   if (!devices.ok()) return 1;
   for (const DeviceFamily& family : DeviceFamilies())
     if (device == "all" || device == family.name) devices.Open(family.role);
-  ProgressBar bar(*inv.err);
+  ProgressBar bar(inv.terminal_err ? *inv.terminal_err : *inv.err);
   int failures = 0;
   for (const DeviceFamily& family : DeviceFamilies()) {
     const char* name = family.name;

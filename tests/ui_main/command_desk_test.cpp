@@ -250,7 +250,8 @@ TEST(CommandDesk, ApplyShowsTheSameProgressWithAndWithoutTheWindow) {
   ASSERT_EQ(b.lock.Acquire(b.p.app().instance_name()), InstanceLock::Result::kAcquired);
   EXPECT_EQ(forwarded.code, 0) << forwarded.err;
   EXPECT_EQ(forwarded.out, "mouse: applied\n");
-  EXPECT_NE(forwarded.err.find("] 100%\n"), std::string::npos) << forwarded.err;
+  // The bar redraws itself on the terminal: its carriage returns pass.
+  EXPECT_NE(forwarded.err.find("\r[####################] 100%\n"), std::string::npos) << forwarded.err;
   EXPECT_EQ(forwarded.out, own.out);
   EXPECT_EQ(forwarded.err, own.err);
   EXPECT_EQ(b.p.dlg().FindProgressWindow(), nullptr);

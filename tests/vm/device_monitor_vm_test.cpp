@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "descriptions/device_descriptions.h"
@@ -127,10 +128,19 @@ TEST_F(DeviceMonitorVm, UnplugPlugStormLosesNothing) {
     vm.ServerOf(*vm.set.pad).Destroy();
     ASSERT_EQ(vm.ServerOf(*vm.set.pad).Create(), 0);
   }
-  const bool settled = reports.WaitUntil([&](const std::vector<DeviceChange>& all) {
+  // Balanced is not yet settled: the kernel's workers may still be adding
+  // and removing, so the count must also hold still for a while.
+  const auto balanced = [&](const std::vector<DeviceChange>& all) {
     const auto arrivals = std::count_if(all.begin(), all.end(), [](const DeviceChange& c) { return c.arrived; });
     return all.size() > 2 * kConfirmed && 2 * arrivals == static_cast<long>(all.size());
-  });
+  };
+  bool settled = false;
+  for (int round = 0; round < 20 && !settled; ++round) {
+    if (!reports.WaitUntil(balanced)) break;
+    const std::size_t seen = reports.All().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settled = reports.All().size() == seen;
+  }
   const std::string pattern = Pattern(reports.All(), pad);
   ASSERT_TRUE(settled) << pattern;
   EXPECT_EQ(pattern, Repeat("-+", static_cast<int>(pattern.size() / 2)));

@@ -10,6 +10,7 @@
 #include "app/chunked_output.h"
 #include "app/nimbrel_app.h"
 #include "base/log.h"
+#include "cli/printable_output.h"
 #include "devices/device_families.h"
 #include "cli/cli.h"
 #include "cli/profile_session.h"
@@ -161,10 +162,20 @@ InstanceMessage CommandDesk::Run(const InstanceMessage& request, const InstanceL
   inv.options.json = run->json;
   inv.command = run->argv.front();
   inv.args.assign(run->argv.begin() + 1, run->argv.end());
-  inv.out = &output.out();
-  inv.err = &output.err();
+  inv.terminal_out = &output.out();
+  inv.terminal_err = &output.err();
   inv.host = this;
-  const int code = cli::RunCommand(inv);
+  int code = 1;
+  {
+    // Filtered here, as nimbrelctl filters what it prints itself; it
+    // passes the chunks on as they come. (Gone before the last flush: a
+    // filter may hold back the first byte of a character.)
+    cli::PrintableStream out(output.out());
+    cli::PrintableStream err(output.err());
+    inv.out = &out;
+    inv.err = &err;
+    code = cli::RunCommand(inv);
+  }
   output.Flush();
   OnGui([this] { dlg_.AfterCommand(); });
   return EncodeRunReply(RunReply{code, {}, {}});
