@@ -32,8 +32,6 @@ class PageBackdrop {
   QImage Image() const;
   // Draws the backdrop at (0, 0).
   void Paint(QPainter& p) const;
-  bool IsNull() const { return !present_; }
-  QSize size() const { return on_main_.size(); }
 
  private:
   bool present_ = false;

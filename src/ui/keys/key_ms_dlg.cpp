@@ -48,8 +48,7 @@ CKeyMsDlg::~CKeyMsDlg() = default;
 
 void CKeyMsDlg::ReloadSkin() {
   const SkinContext& ctx = services().skin;
-  const QRect page = geometry().isValid() && width() > 1 ? geometry() : QRect(0, 0, 1, 1);
-  bkg_ = PageBackdrop::OverMainBackground(ctx, page);
+  bkg_ = PageBackdrop::OverMainBackground(ctx, geometry());  // placed again at each paint
   for (int i = 0; i < kKeys; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "mouse\\number%01d.png", i + 1);

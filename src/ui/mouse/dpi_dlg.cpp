@@ -87,7 +87,7 @@ void CDpiDlg::Build() {
   const int gap = sensor ? std::clamp(sensor->nDPIH, 0, 60) : 10;
   layout_ = ComputeLayout(nDM, gap, bXYCapable);
   setFixedSize(kWidth, layout_.height);
-  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  backdrop_ = PageBackdrop::OverMainBackground(s.skin, QRect(at_, size()));
   const QImage background = backdrop_.Image();  // what the controls cut theirs from
   thumb_ = LoadSkinImage(s.skin, "mouse\\slider.png");
   dot_ = LoadSkinImage(s.skin, "bar_dot.png");

@@ -29,7 +29,7 @@ void CLedDlg::ResetBackground() {
   labels_.clear();
   values_.clear();
   UiServices& s = services();
-  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  backdrop_ = PageBackdrop::OverMainBackground(s.skin, QRect(at_, size()));
   thumb_ = LoadSkinImage(s.skin, "slider2.png");
   dot_ = LoadSkinImage(s.skin, "bar_dot.png");
   if (dot_.width() == 0) dot_ = QImage();

@@ -67,8 +67,4 @@ void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour, 
   p.setFont(before);
 }
 
-PageBackdrop MousePageBackdrop(const UiServices& services, const QRect& page_rect) {
-  return PageBackdrop::OverMainBackground(services.skin, page_rect);
-}
-
 }  // namespace nimbrel

@@ -43,8 +43,5 @@ void PaintPageBackground(QPainter& p, const UiServices& services, const PageBack
 // the band is drawn down to 10 pixels high, then cut with an ellipsis.
 void DrawLabel(QPainter& p, const QRect& r, const QString& text, Colour colour,
                Qt::Alignment horizontal = Qt::AlignLeft);
-// The page's part of the main background ("main_nr.png" under rect, with
-// ClrPopWndBkg laid over it).
-PageBackdrop MousePageBackdrop(const UiServices& services, const QRect& page_rect);
 
 }  // namespace nimbrel

@@ -29,7 +29,7 @@ CRateDlg::CRateDlg(UiServices& services, QWidget* parent, QPoint at) : CPage(ser
 void CRateDlg::Build() {
   delete combo_;
   UiServices& s = services();
-  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  backdrop_ = PageBackdrop::OverMainBackground(s.skin, QRect(at_, size()));
   const QImage background = backdrop_.Image();  // what the controls cut theirs from
   combo_ = CreateComboBtn(s.skin, this, background, "combo_nr.png", "combo_ov.png", "combo_nr.png",
                           s.gVar->nBtnTips != 0, QString(), 30, 60);

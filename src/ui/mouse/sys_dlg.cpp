@@ -74,7 +74,7 @@ void CSysDlg::Build() {
   if (lod != 0) last = y150 + kBarHeight;
   if (!debounce.empty()) last = y151 + kBarHeight;
   setFixedSize(kWidth, last + 28);
-  backdrop_ = MousePageBackdrop(s, QRect(at_, size()));
+  backdrop_ = PageBackdrop::OverMainBackground(s.skin, QRect(at_, size()));
   const QImage background = backdrop_.Image();  // what the controls cut theirs from
   const QImage thumb = LoadSkinImage(s.skin, "slider2.png");
   QImage dot = LoadSkinImage(s.skin, "bar_dot.png");
